@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds Ondulo and starts it in the current folder, where it keeps
+# default.set, default.bmp and default.wav.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDULO_BUILD_TESTS=OFF
+cmake --build "$root/build" -j"$(nproc)" --target ondulo ondulo-render
+exec "$root/build/src/ondulo" "$@"

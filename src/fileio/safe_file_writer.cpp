@@ -1,0 +1,137 @@
+#include "safe_file_writer.h"
+
+#include "file_error.h"
+#include "path_parts.h"
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ondulo {
+
+namespace {
+
+constexpr std::size_t kBufferSize = 1 << 18;
+
+// The file that a write to `path` really replaces: the end of a symbolic link, so that the
+// link itself survives.
+std::string resolveLink(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return path;
+    std::array<char, PATH_MAX> resolved{};
+    if (::realpath(path.c_str(), resolved.data()) == nullptr)
+        return path;
+    return resolved.data();
+}
+
+// Fails as the plain write would, before anything is written: an existing target must be
+// writable (a read-only or immutable file, or a folder of that name, is refused).
+void checkTargetWritable(const std::string& target) {
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return;
+    }
+    if (errno != ENOENT)
+        throw FileError::fromErrno(errno, target);
+}
+
+int createTemp(const std::string& target, std::string& tempPath) {
+    const std::string stem = folder_part(target) + "." + file_name_part(target) + ".";
+    std::random_device entropy;
+    std::mt19937 rng(entropy());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempPath = stem + std::to_string(rng() % 1000000) + ".tmp";
+        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            return fd;
+        if (errno != EEXIST)
+            throw FileError::fromErrno(errno, target);
+    }
+    throw FileError::fromErrno(EEXIST, target);
+}
+
+} // namespace
+
+SafeFileWriter::SafeFileWriter(const std::string& target) : target_(resolveLink(target)) {
+    checkTargetWritable(target_);
+    fd_ = createTemp(target_, temp_);
+    struct stat st {};
+    if (::stat(target_.c_str(), &st) == 0)
+        ::fchmod(fd_, st.st_mode & 07777);
+    buffer_.reserve(kBufferSize);
+}
+
+SafeFileWriter::~SafeFileWriter() { discard(); }
+
+void SafeFileWriter::write(const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    while (size > 0) {
+        const std::size_t room = kBufferSize - buffer_.size();
+        const std::size_t part = size < room ? size : room;
+        buffer_.insert(buffer_.end(), bytes, bytes + part);
+        bytes += part;
+        size -= part;
+        if (buffer_.size() == kBufferSize)
+            flush();
+    }
+}
+
+void SafeFileWriter::flush() {
+    const std::uint8_t* p = buffer_.data();
+    std::size_t left = buffer_.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd_, p, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int err = errno;
+            discard();
+            throw FileError::fromErrno(err, target_);
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    buffer_.clear();
+}
+
+void SafeFileWriter::commit() {
+    flush();
+    int err = 0;
+    if (::fsync(fd_) != 0)
+        err = errno;
+    if (::close(fd_) != 0 && err == 0)
+        err = errno;
+    fd_ = -1;
+    if (err == 0 && ::rename(temp_.c_str(), target_.c_str()) != 0)
+        err = errno;
+    if (err != 0) {
+        discard();
+        throw FileError::fromErrno(err, target_);
+    }
+    temp_.clear();
+}
+
+void SafeFileWriter::discard() noexcept {
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    if (!temp_.empty())
+        ::unlink(temp_.c_str());
+    temp_.clear();
+}
+
+void write_file_safely(const std::string& target, const void* data, std::size_t size) {
+    SafeFileWriter writer(target);
+    writer.write(data, size);
+    writer.commit();
+}
+
+} // namespace ondulo

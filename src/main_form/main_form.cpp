@@ -1,0 +1,485 @@
+#include "main_form.h"
+
+#include "ui_main_form.h"
+
+#include "fileio/file_error.h"
+#include "fileio/path_parts.h"
+#include "paint_box.h"
+#include "picture/bitmap_file.h"
+#include "picture_box.h"
+#include "settings/settings_file.h"
+#include "settings/text2int.h"
+#include "synth/change_extension.h"
+#include "synth/sound_plan.h"
+#include "synth/wav_file.h"
+#include "up_down.h"
+#include "user_dialogs.h"
+
+#include <QApplication>
+#include <QTextDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QShortcut>
+#include <cmath>
+
+namespace {
+
+constexpr std::array<std::int32_t, 9> kRates = {8000, 11025, 12000, 16000, 22050,
+                                                24000, 32000, 44100, 48000};
+
+std::string toPath(const QString& name) { return QFile::encodeName(name).toStdString(); }
+QString fromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+// The number rule reads one byte per character; anything outside Latin-1 is no digit anyway.
+ondulo::Text2IntResult readNumber(const QLineEdit* edit) {
+    return ondulo::Text2Int(edit->text().toLatin1().toStdString());
+}
+
+void setCaption(QLabel* label, const QString& text) {
+    label->setText(text);
+    label->adjustSize();
+}
+
+// Left edge of a marker standing `part` of `whole` along `width` pixels from `left`.
+int markerLeft(int left, int width, std::int64_t part, std::int64_t whole) {
+    return left + static_cast<int>(std::trunc(static_cast<double>(width * part) / static_cast<double>(whole)));
+}
+
+} // namespace
+
+TF1::TF1(UserDialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::TF1>()), dialogs_(dialogs) {
+    ui->setupUi(this);
+    buildControls();
+    connectHandlers();
+    FormCreate();
+    ui->Start->setFocus();
+}
+
+TF1::~TF1() { qApp->removeEventFilter(this); }
+
+void TF1::buildControls() {
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    QFont font(QStringLiteral("PT Sans"));
+    font.setPixelSize(11);
+    setFont(font);
+    QFont startFont = font;
+    startFont.setPixelSize(16);
+    startFont.setBold(true);
+    ui->Start->setFont(startFont);
+
+    ui->centralwidget->setFixedSize(632, 434);
+    setFixedSize(632, 434 + ui->MainMenu1->sizeHint().height());
+
+    rateButtons_ = {ui->RadioButton8000,  ui->RadioButton11025, ui->RadioButton12000,
+                    ui->RadioButton16000, ui->RadioButton22050, ui->RadioButton24000,
+                    ui->RadioButton32000, ui->RadioButton44100, ui->RadioButton48000};
+    harmonicEdits_ = {ui->Edit1,  ui->Edit2,  ui->Edit3,  ui->Edit4,  ui->Edit5,  ui->Edit6,
+                      ui->Edit7,  ui->Edit8,  ui->Edit9,  ui->Edit10, ui->Edit11, ui->Edit12,
+                      ui->Edit13, ui->Edit14, ui->Edit15, ui->Edit16, ui->Edit17, ui->Edit18,
+                      ui->Edit19, ui->Edit20, ui->Edit21, ui->Edit22, ui->Edit23, ui->Edit24,
+                      ui->Edit25, ui->Edit26, ui->Edit27, ui->Edit28, ui->Edit29, ui->Edit30};
+    rowSwitches_ = {ui->EditEnabler1, ui->EditEnabler2, ui->EditEnabler3, ui->EditEnabler4,
+                    ui->EditEnabler5, ui->EditEnabler6, ui->EditEnabler7, ui->EditEnabler8,
+                    ui->EditEnabler9, ui->EditEnabler10};
+
+    ui->UpDownDuration->setBuddy(ui->Duration_text);
+    ui->UpDownDuration->setRange(1, 100);
+    ui->UpDownDuration->setPosition(1);
+    ui->UpDownHarm->setBuddy(ui->Harm_quant);
+    ui->UpDownHarm->setRange(1, 10);
+    ui->UpDownHarm->setPosition(1);
+
+    ui->Panel3->raise();
+    ui->Panel3->setAutoFillBackground(true);
+    QPalette memo = ui->Memo1->palette();
+    memo.setColor(QPalette::Base, QColor(212, 208, 200));
+    ui->Memo1->setPalette(memo);
+    ui->Memo1->document()->setDocumentMargin(1);
+    for (QCheckBox* box : rowSwitches_)
+        box->setStyleSheet(QStringLiteral("QCheckBox { spacing: 1px; }"));
+    // Labels that size themselves to their text.
+    for (QLabel* label : {ui->BMP_name, ui->SETfilename, ui->freque, ui->Label1, ui->Label16,
+                          ui->Label17, ui->Label9, ui->Label4})
+        label->adjustSize();
+    setCaption(ui->TactsLabel, QString(6, QLatin1Char(' ')));
+
+    DirectPlayTimer.setInterval(1000);
+    DirectPlayTimer.start();
+    Timer1.stop();
+
+    // Menu shortcuts win over the focused control's own use of the same keys.
+    qApp->installEventFilter(this);
+    // The exit button is the window's cancel button.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, ui->ExitButton, &QPushButton::click);
+}
+
+void TF1::connectHandlers() {
+    for (QRadioButton* button : rateButtons_)
+        connect(button, &QRadioButton::toggled, this, [this, button](bool on) {
+            if (on)
+                RadioButton8000Click(button);
+        });
+    for (QRadioButton* button : {ui->RadioButtonMono, ui->RadioButtonStereo})
+        connect(button, &QRadioButton::toggled, this, [this, button](bool on) {
+            if (on)
+                RadioButtonMonoClick(button);
+        });
+    for (QRadioButton* button : {ui->RadioButton8bit, ui->RadioButton16bit})
+        connect(button, &QRadioButton::toggled, this, [this, button](bool on) {
+            if (on)
+                RadioButton8bitClick(button);
+        });
+    connect(ui->Duration_text, &QLineEdit::textChanged, this, &TF1::Duration_textChange);
+    connect(ui->UpDownDuration, &UpDown::clicked, this, &TF1::UpDownDurationClick);
+    connect(ui->Harm_quant, &QLineEdit::textChanged, this, &TF1::Harm_quantChange);
+    connect(ui->UpDownHarm, &UpDown::clicked, this, &TF1::UpDownHarmClick);
+    for (QLineEdit* edit : harmonicEdits_)
+        connect(edit, &QLineEdit::textChanged, this, [this, edit] { Edit1Change(edit); });
+    for (QCheckBox* box : rowSwitches_)
+        connect(box, &QCheckBox::clicked, this, [this, box] { EditEnabler1Click(box); });
+
+    connect(ui->Start, &QPushButton::clicked, this, &TF1::StartClick);
+    connect(ui->ExitButton, &QPushButton::clicked, this, &TF1::ExitButtonClick);
+    connect(ui->exit_menu, &QAction::triggered, this, &TF1::exit_menuClick);
+    connect(&DirectPlayTimer, &QTimer::timeout, this, &TF1::DirectPlayTimerTimer);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+void TF1::FormCreate() {
+    ui->RadioButton44100->setChecked(true);
+    ui->RadioButtonMono->setChecked(true);
+    ui->RadioButton16bit->setChecked(true);
+
+    SampleSettings.Duration = ui->UpDownDuration->position();
+    ui->Duration_text->setText(QString::number(SampleSettings.Duration));
+    ui->UpDownHarm->setPosition(1);
+    SampleSettings.HarmonicCount = ui->UpDownHarm->position();
+    ui->Harm_quant->setText(QString::number(SampleSettings.HarmonicCount));
+
+    for (ondulo::Harmonic& row : SampleSettings.Harmonics)
+        row = ondulo::Harmonic{0, 0, 0, 1};
+    SampleSettings.Harmonics[0] = {440, 20, 0, 1};
+    ui->Edit1->setText(QStringLiteral("440"));
+    ui->Edit11->setText(QStringLiteral("20"));
+    SampleSettings.Harmonics[1] = {1000, 15, 0, 1};
+    ui->Edit2->setText(QStringLiteral("1000"));
+    ui->Edit12->setText(QStringLiteral("15"));
+    EditEnabler();
+
+    refreshFreque(false);
+    refreshLabel1();
+    refreshLabel16();
+    drawDefaultEnvelope();
+    clearProgressBox(ui->SynthProgressBar);
+    clearProgressBox(ui->PlayerProgress);
+    repaint();
+
+    try {
+        settingsStartupStep();
+        pictureStartupStep();
+        ui->PauseBitBtn->setEnabled(false);
+        ui->StopBitBtn->setEnabled(false);
+    } catch (const std::exception& error) {
+        showError(error);
+    }
+}
+
+void TF1::drawDefaultEnvelope() {
+    ondulo::Canvas& canvas = ui->BMP_sample->canvas();
+    canvas.rectangle(-1, -1, ui->BMP_sample->width() + 1, ui->BMP_sample->height() + 1);
+    canvas.moveTo(0, 100);
+    canvas.lineTo(220, 0);
+    canvas.lineTo(441, 100);
+    ui->BMP_sample->update();
+}
+
+void TF1::clearProgressBox(PaintBox* box) {
+    ondulo::Canvas& canvas = box->canvas();
+    canvas.setBrushColor(ondulo::Canvas::kWhite);
+    canvas.rectangle(0, 0, box->width(), box->height());
+    box->update();
+}
+
+void TF1::settingsStartupStep() {
+    SettingsFileName = QStringLiteral("default.set");
+    if (!QFileInfo(SettingsFileName).isFile())
+        SaveSampleSettings(SettingsFileName);
+    updateSETfilename();
+    LoadSampleSettings(SettingsFileName);
+    DisplaySampleSettings();
+}
+
+void TF1::pictureStartupStep() {
+    PictureFileName = QStringLiteral("default.bmp");
+    if (!QFileInfo(PictureFileName).isFile())
+        ondulo::save_bitmap(ui->BMP_sample->canvas().image(), PictureFileName);
+    updateBMP_name();
+    ui->BMP_sample->setImage(ondulo::load_bitmap(PictureFileName));
+    SoundFileName = fromPath(ondulo::change_extension(toPath(PictureFileName), "wav"));
+}
+
+void TF1::updateSETfilename() {
+    setCaption(ui->SETfilename, QStringLiteral("Файл настроек: ") +
+                                    fromPath(ondulo::file_name_part(toPath(SettingsFileName))));
+    ui->SETfilename->setToolTip(SettingsFileName);
+}
+
+void TF1::updateBMP_name() {
+    setCaption(ui->BMP_name, fromPath(ondulo::file_name_part(toPath(PictureFileName))));
+    ui->BMP_name->setToolTip(PictureFileName);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Format labels
+
+void TF1::refreshFreque(bool capital) {
+    const QString head = capital ? QStringLiteral("Частота дискретизации: ") : QStringLiteral("частота дискретизации: ");
+    setCaption(ui->freque, head + QString::number(SampleSettings.SampleRate) + QStringLiteral(" Гц"));
+}
+
+void TF1::refreshLabel1() {
+    setCaption(ui->Label1, QStringLiteral("число каналов: %1; разрядность: %2 бит")
+                               .arg(SampleSettings.Channels)
+                               .arg(SampleSettings.BitsPerSample));
+}
+
+void TF1::refreshLabel16() {
+    setCaption(ui->Label16, QStringLiteral("длительность %1 сек, число гармоник %2")
+                                .arg(SampleSettings.Duration)
+                                .arg(SampleSettings.HarmonicCount));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings panel
+
+void TF1::RadioButton8000Click(QRadioButton* sender) {
+    for (std::size_t i = 0; i < rateButtons_.size(); ++i)
+        if (sender == rateButtons_[i])
+            SampleSettings.SampleRate = kRates[i];
+    refreshFreque(false);
+    refreshLabel1();
+}
+
+void TF1::RadioButtonMonoClick(QRadioButton* sender) {
+    if (sender == ui->RadioButtonMono)
+        SampleSettings.Channels = 1;
+    else if (sender == ui->RadioButtonStereo)
+        SampleSettings.Channels = 2;
+    refreshLabel1();
+}
+
+void TF1::RadioButton8bitClick(QRadioButton* sender) {
+    if (sender == ui->RadioButton8bit)
+        SampleSettings.BitsPerSample = 8;
+    else if (sender == ui->RadioButton16bit)
+        SampleSettings.BitsPerSample = 16;
+    refreshLabel1();
+}
+
+void TF1::Duration_textChange() {
+    const auto number = readNumber(ui->Duration_text);
+    SampleSettings.Duration = number.value;
+    if (number.position != 0)
+        showPositionWarning(number.position);
+    refreshLabel16();
+    EditEnabler();
+}
+
+void TF1::UpDownDurationClick() {
+    SampleSettings.Duration = ui->UpDownDuration->position();
+    refreshLabel16();
+}
+
+void TF1::Harm_quantChange() {
+    const auto number = readNumber(ui->Harm_quant);
+    SampleSettings.HarmonicCount = number.value;
+    if (number.position != 0)
+        showPositionWarning(number.position);
+    refreshLabel16();
+    EditEnabler();
+}
+
+void TF1::UpDownHarmClick() {
+    SampleSettings.HarmonicCount = ui->UpDownHarm->position();
+    refreshLabel16();
+    EditEnabler();
+}
+
+void TF1::Edit1Change(QLineEdit* sender) {
+    for (std::size_t i = 0; i < harmonicEdits_.size(); ++i) {
+        if (sender != harmonicEdits_[i])
+            continue;
+        const auto number = readNumber(sender);
+        ondulo::Harmonic& row = SampleSettings.Harmonics[i % 10];
+        std::int32_t* fields[] = {&row.Frequency, &row.Amplitude, &row.Phase};
+        *fields[i / 10] = number.value;
+        if (number.position != 0)
+            showPositionWarning(number.position);
+        return;
+    }
+}
+
+void TF1::EditEnabler1Click(QCheckBox* sender) {
+    for (std::size_t k = 0; k < rowSwitches_.size(); ++k)
+        if (sender == rowSwitches_[k])
+            SampleSettings.Harmonics[k].Enabled = sender->isChecked() ? 1 : 0;
+    EditEnabler();
+}
+
+void TF1::EditEnabler() {
+    const QPalette standard = QApplication::palette();
+    for (std::size_t i = 0; i < harmonicEdits_.size(); ++i) {
+        const int k = static_cast<int>(i % 10);
+        const bool usable = SampleSettings.HarmonicCount > k && SampleSettings.Harmonics[static_cast<std::size_t>(k)].Enabled == 1;
+        QLineEdit* edit = harmonicEdits_[i];
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::Base, usable ? standard.color(QPalette::Base) : standard.color(QPalette::Button));
+        edit->setPalette(palette);
+        edit->setEnabled(usable);
+    }
+}
+
+void TF1::DisplaySampleSettings() {
+    if (SampleSettings.Channels == 1)
+        ui->RadioButtonMono->setChecked(true);
+    else if (SampleSettings.Channels == 2)
+        ui->RadioButtonStereo->setChecked(true);
+    if (SampleSettings.BitsPerSample == 8)
+        ui->RadioButton8bit->setChecked(true);
+    else if (SampleSettings.BitsPerSample == 16)
+        ui->RadioButton16bit->setChecked(true);
+    for (std::size_t i = 0; i < kRates.size(); ++i)
+        if (SampleSettings.SampleRate == kRates[i])
+            rateButtons_[i]->setChecked(true);
+
+    const auto low16 = [](std::int32_t v) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(v)); };
+    ui->UpDownDuration->setPosition(low16(SampleSettings.Duration));
+    ui->Duration_text->setText(QString::number(SampleSettings.Duration));
+    ui->UpDownHarm->setPosition(low16(SampleSettings.HarmonicCount));
+    ui->Harm_quant->setText(QString::number(SampleSettings.HarmonicCount));
+    EditEnabler();
+
+    for (std::size_t k = 0; k < 10; ++k) {
+        const ondulo::Harmonic& row = SampleSettings.Harmonics[k];
+        harmonicEdits_[k]->setText(QString::number(row.Frequency));
+        harmonicEdits_[10 + k]->setText(QString::number(row.Amplitude));
+        harmonicEdits_[20 + k]->setText(QString::number(row.Phase));
+    }
+}
+
+void TF1::showPositionWarning(int position) {
+    dialogs_.warningBox(this, QStringLiteral("Введите цифру в позиции: ") + QString::number(position));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings file
+
+void TF1::SaveSampleSettings(const QString& fileName) {
+    ondulo::SaveSampleSettings(SampleSettings, toPath(fileName));
+}
+
+void TF1::LoadSampleSettings(const QString& fileName) {
+    ondulo::LoadSampleSettings(SampleSettings, toPath(fileName));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Synthesis
+
+void TF1::StartClick() {
+    if (ondulo::extension_of(toPath(PictureFileName)) != ".bmp") {
+        dialogs_.messageBox(QStringLiteral("Выберите BMP-файл для обработки"));
+        return;
+    }
+    std::string problem;
+    if (!ondulo::plan_sound(SampleSettings, &problem)) {
+        dialogs_.messageBox(QString::fromStdString(problem));
+        return;
+    }
+    Timer1.stop();
+    ui->PauseBitBtn->setEnabled(false);
+    ui->StopBitBtn->setEnabled(false);
+    amp2wav();
+}
+
+void TF1::BMP2Amp() {
+    EnvelopeNodes = ondulo::extract_envelope(ui->BMP_sample->canvas().blackMask(), SampleSettings.BitsPerSample);
+}
+
+void TF1::amp2wav() {
+    const auto plan = ondulo::plan_sound(SampleSettings);
+    if (!plan)
+        return;
+    refreshFreque(true);
+    BMP2Amp();
+    ProgressStep = 8;
+    ProgressCounter = 0;
+    ui->SynthProgressBar->wipe();
+    ui->SynthProgressBar->repaint();
+    TotalSamples = plan->totalSamples;
+    SoundFileName = fromPath(ondulo::change_extension(toPath(PictureFileName), "wav"));
+
+    std::int64_t frames = 0;
+    try {
+        frames = ondulo::write_wav_file(toPath(SoundFileName), SampleSettings, *plan, EnvelopeNodes, [this](int) {
+            DrawProgress(ondulo::kPictureColumns);
+            ++ProgressCounter;
+        });
+    } catch (const std::exception& error) {
+        showError(error);
+        return;
+    }
+    setCaption(ui->TactsLabel, QStringLiteral("сгенерировано выборок: %1").arg(frames));
+    ui->OpenWAV->setText(QStringLiteral("WAV-файл: ") + fromPath(ondulo::file_name_part(toPath(SoundFileName))));
+    ui->OpenWAV->setToolTip(SoundFileName);
+    repaint();
+}
+
+void TF1::DrawProgress(int total) {
+    if (ProgressCounter % ProgressStep != 0)
+        return;
+    PaintBox* bar = ui->SynthProgressBar;
+    ondulo::Canvas& canvas = bar->canvas();
+    canvas.setBrushColor(ondulo::Canvas::kWhite);
+    canvas.rectangle(0, 0, markerLeft(0, bar->width(), ProgressCounter, total), bar->height());
+    bar->update();
+    ui->Panel3->move(markerLeft(ui->BMP_sample->x(), ui->BMP_sample->width(), ProgressCounter, total), ui->Panel3->y());
+    repaint();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shell
+
+void TF1::DirectPlayTimerTimer() {
+    ui->Panel3->move(markerLeft(ui->BMP_sample->x(), ui->BMP_sample->width(), PreviewNode, ondulo::kPictureColumns),
+                     ui->Panel3->y());
+}
+
+void TF1::ExitButtonClick() { close(); }
+
+void TF1::exit_menuClick() { close(); }
+
+void TF1::showError(const std::exception& error) {
+    dialogs_.errorBox(this, QString::fromStdString(ondulo::with_full_stop(error.what())));
+}
+
+bool TF1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget != nullptr && widget->window() == this) {
+            const QKeySequence keys(static_cast<QKeyEvent*>(event)->keyCombination());
+            for (const QAction* action : findChildren<QAction*>()) {
+                if (!action->shortcut().isEmpty() && action->shortcut() == keys) {
+                    event->ignore();
+                    return true;
+                }
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "settings/sample_settings.h"
+#include "synth/envelope_nodes.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <QTimer>
+#include <array>
+#include <exception>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class UserDialogs;
+
+namespace Ui {
+class TF1;
+}
+
+/// The main window: the picture, the settings panel, the synthesis column and the player.
+///
+/// Its handlers carry the names of the commands they serve and stay thin: they read the
+/// controls, call into the core, and write the controls back. The state the handlers share
+/// lives here, so that every test can build a fresh window.
+class TF1 : public QMainWindow {
+    Q_OBJECT
+public:
+    /// Builds the window and runs the start-up sequence in the current folder. Every box the
+    /// window shows goes through `dialogs`, which must outlive the window.
+    explicit TF1(UserDialogs& dialogs, QWidget* parent = nullptr);
+    ~TF1() override;
+
+    // Shared state.
+    ondulo::SampleSettings SampleSettings;
+    ondulo::EnvelopeNodes EnvelopeNodes;
+    std::int64_t TotalSamples = 0;
+    QString PictureFileName;
+    QString SoundFileName;
+    QString SettingsFileName;
+    std::int32_t PreviewNode = 0; ///< node of the live preview; stays 0, as there is none
+    int ProgressStep = 8;
+    int ProgressCounter = 0;
+
+    // Settings panel.
+    void RadioButton8000Click(QRadioButton* sender);
+    void RadioButtonMonoClick(QRadioButton* sender);
+    void RadioButton8bitClick(QRadioButton* sender);
+    void Duration_textChange();
+    void UpDownDurationClick();
+    void Harm_quantChange();
+    void UpDownHarmClick();
+    void Edit1Change(QLineEdit* sender);
+    void EditEnabler1Click(QCheckBox* sender);
+    void EditEnabler();
+    void DisplaySampleSettings();
+
+    // Settings file.
+    void SaveSampleSettings(const QString& fileName);
+    void LoadSampleSettings(const QString& fileName);
+
+    // Synthesis.
+    void StartClick();
+    void BMP2Amp();
+    void amp2wav();
+    void DrawProgress(int total);
+
+    // Shell.
+    void DirectPlayTimerTimer();
+    void ExitButtonClick();
+    void exit_menuClick();
+
+    QTimer DirectPlayTimer;
+    QTimer Timer1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void buildControls();
+    void connectHandlers();
+    void drawDefaultEnvelope();
+    void settingsStartupStep();
+    void pictureStartupStep();
+    void showError(const std::exception& error);
+    void showPositionWarning(int position);
+
+    void refreshFreque(bool capital);
+    void refreshLabel1();
+    void refreshLabel16();
+    void updateSETfilename();
+    void updateBMP_name();
+    void clearProgressBox(class PaintBox* box);
+
+    std::unique_ptr<Ui::TF1> ui;
+    UserDialogs& dialogs_;
+    std::array<QRadioButton*, 9> rateButtons_{};
+    std::array<QLineEdit*, 30> harmonicEdits_{};
+    std::array<QCheckBox*, 10> rowSwitches_{};
+};

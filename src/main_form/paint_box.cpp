@@ -1,0 +1,25 @@
+#include "paint_box.h"
+
+#include <QPainter>
+
+PaintBox::PaintBox(QWidget* parent) : QWidget(parent) {}
+
+ondulo::Canvas& PaintBox::canvas() {
+    if (canvas_.image().size() != size())
+        wipe();
+    return canvas_;
+}
+
+void PaintBox::wipe() {
+    QImage blank(size(), QImage::Format_ARGB32);
+    blank.fill(Qt::transparent);
+    canvas_ = ondulo::Canvas(std::move(blank));
+    update();
+}
+
+void PaintBox::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.drawImage(0, 0, canvas_.image());
+}
+
+void PaintBox::resizeEvent(QResizeEvent*) { wipe(); }

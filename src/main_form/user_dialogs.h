@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+/// Every modal question the main window asks goes through here, so that tests can answer
+/// them and see what was shown.
+class UserDialogs {
+public:
+    virtual ~UserDialogs() = default;
+
+    /// The program's own refusal: the text, an empty title, one OK button, no icon, no owner.
+    virtual void messageBox(const QString& text) = 0;
+    /// A typed number that is not one: title "Warning", exclamation icon, OK.
+    virtual void warningBox(QWidget* owner, const QString& text) = 0;
+    /// A failed operation: title "Ondulo", error icon, OK. `text` is shown as given.
+    virtual void errorBox(QWidget* owner, const QString& text) = 0;
+};
+
+/// The real boxes, shown with QMessageBox.
+class QtUserDialogs : public UserDialogs {
+public:
+    void messageBox(const QString& text) override;
+    void warningBox(QWidget* owner, const QString& text) override;
+    void errorBox(QWidget* owner, const QString& text) override;
+};

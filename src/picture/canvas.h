@@ -1,0 +1,53 @@
+#pragma once
+
+#include "synth/envelope_nodes.h"
+
+#include <QImage>
+#include <QPoint>
+
+namespace ondulo {
+
+/// A drawing surface over a QImage with the classic raster rules the envelope editor relies
+/// on: one-pixel lines that omit their end point, rectangles and ellipses that exclude their
+/// right and bottom edges, pure colours with no antialiasing, and a current pen position.
+/// Drawing outside the image is clipped.
+class Canvas {
+public:
+    static constexpr QRgb kBlack = 0xFF000000;
+    static constexpr QRgb kWhite = 0xFFFFFFFF;
+
+    Canvas() = default;
+    /// A canvas over `image` with a black pen, a white brush and the pen at (0, 0).
+    explicit Canvas(QImage image);
+
+    const QImage& image() const { return image_; }
+    bool isNull() const { return image_.isNull(); }
+
+    void setPenColor(QRgb color) { pen_ = color; }
+    QRgb penColor() const { return pen_; }
+    void setBrushColor(QRgb color) { brush_ = color; }
+
+    void moveTo(int x, int y) { position_ = QPoint(x, y); }
+    QPoint penPosition() const { return position_; }
+    /// A line from the pen position to (x, y), the end point not drawn; the pen moves there.
+    void lineTo(int x, int y);
+    /// Outline in the pen colour, interior in the brush colour; covers x1..x2-1, y1..y2-1.
+    void rectangle(int x1, int y1, int x2, int y2);
+    /// The ellipse inscribed in the box x1..x2-1, y1..y2-1, outlined and filled like a rectangle.
+    void ellipse(int x1, int y1, int x2, int y2);
+
+    /// True when (x, y) lies in the image and is exactly black.
+    bool isBlack(int x, int y) const;
+    /// The black pixels of the envelope area (columns 0..440, rows 0..99).
+    BlackMask blackMask() const;
+
+private:
+    void plot(int x, int y, QRgb color);
+
+    QImage image_;
+    QRgb pen_ = kBlack;
+    QRgb brush_ = kWhite;
+    QPoint position_;
+};
+
+} // namespace ondulo

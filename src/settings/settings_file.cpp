@@ -1,0 +1,98 @@
+#include "settings_file.h"
+
+#include "fileio/file_error.h"
+#include "fileio/safe_file_writer.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace ondulo {
+
+namespace {
+
+constexpr std::size_t kIntegers = kSettingsFileSize / 4;
+
+// Every field in file order: the rate four times and the harmonic block three times.
+template <typename Settings, typename Visit> void forEachField(Settings& s, Visit&& visit) {
+    visit(s.SampleRate);
+    visit(s.HarmonicCount);
+    visit(s.Duration);
+    visit(s.Channels);
+    visit(s.BitsPerSample);
+    visit(s.SampleRate);
+    visit(s.SampleRate);
+    visit(s.SampleRate);
+    for (int copy = 0; copy < 3; ++copy) {
+        for (auto& row : s.Harmonics) {
+            visit(row.Frequency);
+            visit(row.Amplitude);
+            visit(row.Phase);
+            visit(row.Enabled);
+        }
+    }
+}
+
+} // namespace
+
+std::array<std::uint8_t, kSettingsFileSize> encode_settings(const SampleSettings& settings) {
+    std::array<std::uint8_t, kSettingsFileSize> bytes{};
+    std::size_t at = 0;
+    forEachField(settings, [&](std::int32_t value) {
+        const auto u = static_cast<std::uint32_t>(value);
+        for (int b = 0; b < 4; ++b)
+            bytes[at++] = static_cast<std::uint8_t>(u >> (8 * b));
+    });
+    return bytes;
+}
+
+void SaveSampleSettings(const SampleSettings& settings, const std::string& path) {
+    const auto bytes = encode_settings(settings);
+    write_file_safely(path, bytes.data(), bytes.size());
+}
+
+void LoadSampleSettings(SampleSettings& settings, const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw FileError::fromErrno(errno, path);
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        throw FileError(FileError::kAccessDenied);
+    }
+    std::array<std::uint8_t, kSettingsFileSize> bytes{};
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            throw FileError::fromErrno(err, path);
+        }
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+
+    const std::size_t whole = got / 4;
+    std::size_t index = 0;
+    forEachField(settings, [&](std::int32_t& field) {
+        if (index < whole) {
+            std::uint32_t u = 0;
+            for (int b = 0; b < 4; ++b)
+                u |= static_cast<std::uint32_t>(bytes[4 * index + b]) << (8 * b);
+            field = static_cast<std::int32_t>(u);
+        }
+        ++index;
+    });
+    if (whole < kIntegers)
+        throw FileError(FileError::kReadBeyondEnd);
+}
+
+} // namespace ondulo

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace ondulo {
+
+/// Size of the envelope picture: one node per column, levels counted from the bottom row.
+constexpr int kPictureColumns = 441;
+constexpr int kPictureRows = 100;
+
+/// Which pixels of the picture's 441 x 100 area are exactly black, row by row from the top
+/// (index y * kPictureColumns + x). Pixels outside a smaller bitmap are not black.
+using BlackMask = std::vector<std::uint8_t>;
+
+/// The envelope amplitudes read off the picture: index -1 is the leading node, always 0;
+/// index k (0..440) is the amplitude of column k.
+class EnvelopeNodes {
+public:
+    std::int16_t operator[](int k) const { return values_[static_cast<std::size_t>(k + 1)]; }
+    void set(int k, std::int16_t value) { values_[static_cast<std::size_t>(k + 1)] = value; }
+
+    bool operator==(const EnvelopeNodes&) const = default;
+
+private:
+    std::array<std::int16_t, kPictureColumns + 1> values_{};
+};
+
+/// Reads one node per column from the column's lowest black pixel: level L = 100 - y gives
+/// L * 127 / 100 for 8-bit sound and L * 32767 / 100 for 16-bit sound; a column without
+/// black gives 0, and so does every column for any other bit depth.
+EnvelopeNodes extract_envelope(const BlackMask& black, std::int32_t bitsPerSample);
+
+} // namespace ondulo

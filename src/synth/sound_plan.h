@@ -1,0 +1,36 @@
+#pragma once
+
+#include "settings/sample_settings.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace ondulo {
+
+/// The shape of the sound that a synthesis writes for a given set of settings.
+///
+/// One node of the envelope covers `samplesPerNode` = `totalSamples` / 441 frames, so a run
+/// writes 441 * `samplesPerNode` frames; when the rate is not a multiple of 441 that is a few
+/// frames less than `totalSamples`, and the header announces the frames actually written.
+struct SoundPlan {
+    std::int32_t sampleRate = 0;
+    std::int32_t channels = 0;
+    std::int32_t bitsPerSample = 0;
+    std::int64_t totalSamples = 0;   ///< Duration * SampleRate
+    std::int64_t samplesPerNode = 0; ///< totalSamples / 441
+    std::int64_t frames = 0;         ///< 441 * samplesPerNode, the frames in the file
+    std::uint64_t dataSize = 0;      ///< bytes of sample data
+
+    int bytesPerSample() const { return bitsPerSample / 8; }
+    int blockAlign() const { return channels * bytesPerSample(); }
+};
+
+/// Largest sample data the WAV header can describe: its RIFF size (data + 50) is 32 bits.
+constexpr std::uint64_t kMaxDataSize = 0xFFFFFFFFull - 50;
+
+/// The plan for `settings`, or nothing with `problem` set to a message for the user (in the
+/// interface's language) when no valid WAV file can be made from them.
+std::optional<SoundPlan> plan_sound(const SampleSettings& settings, std::string* problem = nullptr);
+
+} // namespace ondulo

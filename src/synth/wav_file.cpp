@@ -1,0 +1,21 @@
+#include "wav_file.h"
+
+#include "fileio/safe_file_writer.h"
+#include "wav_header.h"
+
+namespace ondulo {
+
+std::int64_t write_wav_file(const std::string& path, const SampleSettings& settings,
+                            const SoundPlan& plan, const EnvelopeNodes& nodes,
+                            const NodeProgress& progress) {
+    SafeFileWriter file(path);
+    const auto header = wav_header(plan);
+    file.write(header.data(), header.size());
+    const Synthesizer synthesizer(settings, plan, nodes);
+    const std::int64_t frames = synthesizer.run(
+        [&file](const std::uint8_t* data, std::size_t size) { file.write(data, size); }, progress);
+    file.commit();
+    return frames;
+}
+
+} // namespace ondulo

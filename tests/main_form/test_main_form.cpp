@@ -1,0 +1,430 @@
+#include "main_form.h"
+#include "paint_box.h"
+#include "picture/bitmap_file.h"
+#include "picture/canvas.h"
+#include "picture_box.h"
+#include "read_only.h"
+#include "recording_dialogs.h"
+#include "work_folder.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFrame>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+namespace {
+
+// default.set as the first start writes it.
+QByteArray defaultSetBytes() {
+    const QByteArray head = QByteArray::fromHex("44ac0000 01000000 01000000 01000000 10000000 44ac0000 44ac0000 44ac0000");
+    QByteArray rows = QByteArray::fromHex("b8010000 14000000 00000000 01000000 e8030000 0f000000 00000000 01000000");
+    for (int k = 3; k <= 10; ++k)
+        rows += QByteArray(12, '\0') + QByteArray::fromHex("01000000");
+    return head + rows + rows + rows;
+}
+
+template <typename T> T* control(TF1& window, const char* name) {
+    T* found = window.findChild<T*>(QString::fromLatin1(name));
+    if (found == nullptr)
+        qFatal("no control %s", name);
+    return found;
+}
+
+QImage blackRowImage(int row) {
+    QImage image(441, 100, QImage::Format_RGB32);
+    image.fill(ondulo::Canvas::kWhite);
+    for (int x = 0; x < 441; ++x)
+        image.setPixel(x, row, qRgb(0, 0, 0));
+    return image;
+}
+
+// The settings of the file with one field changed.
+QByteArray settingsWith(int intIndex, qint32 value) {
+    QByteArray bytes = defaultSetBytes();
+    for (int b = 0; b < 4; ++b)
+        bytes[4 * intIndex + b] = char(quint32(value) >> (8 * b));
+    if (intIndex == 0) // every occurrence of the rate
+        for (int copy = 5; copy < 8; ++copy)
+            for (int b = 0; b < 4; ++b)
+                bytes[4 * copy + b] = char(quint32(value) >> (8 * b));
+    return bytes;
+}
+
+} // namespace
+
+class TestMainForm : public QObject {
+    Q_OBJECT
+private slots:
+    void layout_data();
+    void layout();
+    void firstStartCreatesDefaults();
+    void laterStartRewritesNothing();
+    void startupFailureStopsTheSequence();
+    void enterAfterStartWritesDefaultWav();
+    void rendererWritesTheSameBytes();
+    void durationZeroDrawsProgress56Times();
+    void markerTimerReturnsMarker();
+    void refusedSettingsWriteNothing_data();
+    void refusedSettingsWriteNothing();
+    void failedWriteKeepsPreviousSound();
+    void startNeedsABmpPicture();
+    void menuShortcutsWinOverTheEdit();
+    void escapeCloses();
+};
+
+void TestMainForm::layout_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("OpenBMP") << "OpenBMP" << QRect(0, 4, 105, 20) << "Открыть BMP-файл";
+    QTest::newRow("SaveBMP") << "SaveBMP" << QRect(0, 28, 105, 20) << "Сохранить";
+    QTest::newRow("SaveBMPas") << "SaveBMPas" << QRect(0, 52, 105, 20) << "Сохранить как...";
+    QTest::newRow("BMP_sample") << "BMP_sample" << QRect(112, 8, 441, 100) << "";
+    QTest::newRow("Panel3") << "Panel3" << QRect(112, 8, 3, 100) << "";
+    QTest::newRow("ClearButton") << "ClearButton" << QRect(568, 2, 57, 21) << "Очистить";
+    QTest::newRow("Label3") << "Label3" << QRect(8, 145, 80, 26) << "     Частота дискретизации,";
+    QTest::newRow("RadioButton8000") << "RadioButton8000" << QRect(21, 188, 60, 17) << "8000";
+    QTest::newRow("RadioButton48000") << "RadioButton48000" << QRect(21, 316, 60, 17) << "48000";
+    QTest::newRow("Duration_text") << "Duration_text" << QRect(120, 175, 33, 21) << "1";
+    QTest::newRow("UpDownDuration") << "UpDownDuration" << QRect(153, 175, 16, 21) << "";
+    QTest::newRow("RadioButtonStereo") << "RadioButtonStereo" << QRect(12, 32, 61, 13) << "стерео";
+    QTest::newRow("RadioButton8bit") << "RadioButton8bit" << QRect(12, 12, 61, 26) << "8 бит";
+    QTest::newRow("OpenSETbutton") << "OpenSETbutton" << QRect(8, 344, 121, 20) << "Загрузить настройки";
+    QTest::newRow("SaveSETbutton") << "SaveSETbutton" << QRect(8, 368, 121, 20) << "Сохранить настройки";
+    QTest::newRow("SaveSETas") << "SaveSETas" << QRect(8, 392, 121, 20) << "Сохранить как...";
+    QTest::newRow("HarmonicsGroup") << "HarmonicsGroup" << QRect(192, 128, 207, 297) << "Параметры гармоник";
+    QTest::newRow("Label6") << "Label6" << QRect(44, 17, 51, 26) << "Частота,         Гц";
+    QTest::newRow("Label8") << "Label8" << QRect(88, 17, 67, 39) << "   Амплитуда   (в % от макс.)";
+    QTest::newRow("EditEnabler1") << "EditEnabler1" << QRect(8, 56, 25, 17) << "1.";
+    QTest::newRow("EditEnabler10") << "EditEnabler10" << QRect(3, 264, 30, 17) << "10.";
+    QTest::newRow("Edit9") << "Edit9" << QRect(40, 240, 50, 21) << "0";
+    QTest::newRow("Edit20") << "Edit20" << QRect(94, 264, 50, 21) << "0";
+    QTest::newRow("Edit30") << "Edit30" << QRect(150, 264, 50, 21) << "0";
+    QTest::newRow("Harm_quant") << "Harm_quant" << QRect(197, 159, 20, 21) << "1";
+    QTest::newRow("Label18") << "Label18" << QRect(406, 187, 204, 13)
+                             << "0%                           50%                     100%";
+    QTest::newRow("SynthProgressBar") << "SynthProgressBar" << QRect(409, 204, 200, 14) << "";
+    QTest::newRow("Start") << "Start" << QRect(403, 225, 226, 26) << "Старт";
+    QTest::newRow("OpenWAV") << "OpenWAV" << QRect(408, 280, 217, 20) << "WAV-файл: ";
+    QTest::newRow("SaveWAVas") << "SaveWAVas" << QRect(408, 304, 217, 20) << "Сохранить звук как...";
+    QTest::newRow("PlayerProgress") << "PlayerProgress" << QRect(32, 4, 177, 14) << "";
+    QTest::newRow("PlayBitBtn") << "PlayBitBtn" << QRect(416, 356, 89, 25) << "Воспроизвести";
+    QTest::newRow("PauseBitBtn") << "PauseBitBtn" << QRect(504, 356, 59, 25) << "Пауза";
+    QTest::newRow("StopBitBtn") << "StopBitBtn" << QRect(562, 356, 57, 25) << "Стоп";
+    QTest::newRow("ExitButton") << "ExitButton" << QRect(552, 396, 75, 25) << "Выход";
+}
+
+void TestMainForm::layout() {
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    WorkFolder folder;
+    RecordingDialogs dialogs;
+    TF1 window(dialogs);
+    QWidget* widget = window.findChild<QWidget*>(name);
+    QVERIFY(widget != nullptr);
+    QCOMPARE(widget->geometry(), geometry);
+    QString shown;
+    if (auto* b = qobject_cast<QAbstractButton*>(widget))
+        shown = b->text();
+    else if (auto* l = qobject_cast<QLabel*>(widget))
+        shown = l->text();
+    else if (auto* e = qobject_cast<QLineEdit*>(widget))
+        shown = e->text();
+    else if (auto* g = qobject_cast<QGroupBox*>(widget))
+        shown = g->title();
+    QCOMPARE(shown, text);
+    // Every caption fits its control.
+    if (auto* b = qobject_cast<QPushButton*>(widget))
+        QVERIFY2(b->fontMetrics().horizontalAdvance(text) <= b->width(), qPrintable(text));
+}
+
+void TestMainForm::firstStartCreatesDefaults() {
+    WorkFolder folder;
+    RecordingDialogs dialogs;
+    TF1 window(dialogs);
+    QVERIFY(dialogs.errors.isEmpty());
+    QCOMPARE(readFile(folder.path("default.set")), defaultSetBytes());
+
+    const ondulo::Canvas picture(ondulo::load_bitmap(folder.path("default.bmp")));
+    QCOMPARE(picture.image().size(), QSize(441, 100));
+    // A black Λ on white: the apex at (220, 0), one black pixel per column, rising then falling.
+    QVERIFY(picture.isBlack(220, 0));
+    int previousRow = 100;
+    int blackPixels = 0;
+    for (int x = 0; x < 441; ++x) {
+        int row = 100;
+        for (int y = 0; y < 100; ++y) {
+            if (picture.isBlack(x, y)) {
+                row = y;
+                ++blackPixels;
+            }
+        }
+        if (x <= 220)
+            QVERIFY2(row <= previousRow, qPrintable(QString("column %1").arg(x)));
+        else
+            QVERIFY2(row >= previousRow, qPrintable(QString("column %1").arg(x)));
+        previousRow = row;
+    }
+    QVERIFY(blackPixels >= 436 && blackPixels <= 441);
+    QCOMPARE(control<PictureBox>(window, "BMP_sample")->canvas().image().size(), QSize(441, 100));
+    QVERIFY(control<PictureBox>(window, "BMP_sample")->canvas().blackMask() == picture.blackMask());
+
+    QCOMPARE(control<QLabel>(window, "freque")->text(), QString("частота дискретизации: 44100 Гц"));
+    QCOMPARE(control<QLabel>(window, "Label1")->text(), QString("число каналов: 1; разрядность: 16 бит"));
+    QCOMPARE(control<QLabel>(window, "Label16")->text(), QString("длительность 1 сек, число гармоник 1"));
+    QCOMPARE(control<QLabel>(window, "SETfilename")->text(), QString("Файл настроек: default.set"));
+    QCOMPARE(control<QLabel>(window, "SETfilename")->toolTip(), QString("default.set"));
+    QCOMPARE(control<QLabel>(window, "BMP_name")->text(), QString("default.bmp"));
+    QCOMPARE(control<QLabel>(window, "BMP_name")->toolTip(), QString("default.bmp"));
+    QCOMPARE(window.SettingsFileName, QString("default.set"));
+    QCOMPARE(window.PictureFileName, QString("default.bmp"));
+    QCOMPARE(window.SoundFileName, QString("default.wav"));
+    QCOMPARE(control<QLineEdit>(window, "Edit1")->text(), QString("440"));
+    QCOMPARE(control<QLineEdit>(window, "Edit12")->text(), QString("15"));
+    QCOMPARE(control<QLineEdit>(window, "Edit30")->text(), QString("0"));
+    QVERIFY(control<QLineEdit>(window, "Edit21")->isEnabled());
+    QVERIFY(!control<QLineEdit>(window, "Edit2")->isEnabled());
+    QVERIFY(control<QRadioButton>(window, "RadioButton44100")->isChecked());
+    QVERIFY(!control<QPushButton>(window, "PauseBitBtn")->isEnabled());
+    QVERIFY(!control<QPushButton>(window, "StopBitBtn")->isEnabled());
+    QVERIFY(control<QPushButton>(window, "PlayBitBtn")->isEnabled());
+    QVERIFY(dialogs.warnings.isEmpty());
+    QCOMPARE(folder.entries(), (QStringList{"default.bmp", "default.set"}));
+}
+
+void TestMainForm::laterStartRewritesNothing() {
+    WorkFolder folder;
+    QByteArray settings = settingsWith(0, 22050);
+    settings = settings.left(4) + QByteArray::fromHex("03000000") + settings.mid(8); // three harmonics
+    writeFile(folder.path("default.set"), settings);
+    ondulo::save_bitmap(blackRowImage(30), folder.path("default.bmp"));
+    const QByteArray picture = readFile(folder.path("default.bmp"));
+    {
+        QFile file(folder.path("default.set"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.setFileTime(QDateTime(QDate(2020, 1, 1), QTime(0, 0)), QFileDevice::FileModificationTime));
+    }
+
+    RecordingDialogs dialogs;
+    TF1 window(dialogs);
+    QVERIFY(dialogs.errors.isEmpty());
+    QCOMPARE(readFile(folder.path("default.set")), settings);
+    QCOMPARE(readFile(folder.path("default.bmp")), picture);
+    QCOMPARE(QFileInfo(folder.path("default.set")).lastModified().date(), QDate(2020, 1, 1));
+    QCOMPARE(window.SampleSettings.SampleRate, 22050);
+    QVERIFY(control<QRadioButton>(window, "RadioButton22050")->isChecked());
+    QCOMPARE(control<QLabel>(window, "freque")->text(), QString("частота дискретизации: 22050 Гц"));
+    QCOMPARE(control<QLabel>(window, "Label16")->text(), QString("длительность 1 сек, число гармоник 3"));
+    QVERIFY(control<QLineEdit>(window, "Edit3")->isEnabled());
+    QVERIFY(control<PictureBox>(window, "BMP_sample")->canvas().isBlack(5, 30));
+    QVERIFY(!control<PictureBox>(window, "BMP_sample")->canvas().isBlack(220, 0));
+}
+
+void TestMainForm::startupFailureStopsTheSequence() {
+    WorkFolder folder;
+    ReadOnly guard(folder.path());
+    REQUIRE_READ_ONLY(guard);
+    RecordingDialogs dialogs;
+    TF1 window(dialogs);
+    QCOMPARE(dialogs.errors, QStringList{"File access denied."});
+    QVERIFY(window.PictureFileName.isEmpty());
+    QVERIFY(window.SoundFileName.isEmpty());
+    QCOMPARE(window.SampleSettings.SampleRate, 44100);
+    QVERIFY(control<PictureBox>(window, "BMP_sample")->canvas().isBlack(220, 0)); // the default Λ
+    QVERIFY(control<QPushButton>(window, "PauseBitBtn")->isEnabled());
+    QVERIFY(control<QPushButton>(window, "StopBitBtn")->isEnabled());
+    QCOMPARE(control<QLabel>(window, "BMP_name")->text(), QString("BMP-файл"));
+    QCOMPARE(folder.entries(), QStringList{});
+    // Start refuses: there is no picture file name.
+    window.StartClick();
+    QCOMPARE(dialogs.messages, QStringList{"Выберите BMP-файл для обработки"});
+}
+
+void TestMainForm::enterAfterStartWritesDefaultWav() {
+    WorkFolder folder;
+    RecordingDialogs dialogs;
+    TF1 window(dialogs);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>(window, "Start"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+
+    const QByteArray wav = readFile(folder.path("default.wav"));
+    QCOMPARE(wav.size(), 58 + 44100 * 2);
+    QCOMPARE(wav.left(4), QByteArray("RIFF"));
+    QCOMPARE(control<QLabel>(window, "TactsLabel")->text(), QString("сгенерировано выборок: 44100"));
+    QCOMPARE(control<QPushButton>(window, "OpenWAV")->text(), QString("WAV-файл: default.wav"));
+    QCOMPARE(control<QPushButton>(window, "OpenWAV")->toolTip(), QString("default.wav"));
+    QCOMPARE(control<QLabel>(window, "freque")->text(), QString("Частота дискретизации: 44100 Гц"));
+    QCOMPARE(window.TotalSamples, 44100);
+    QCOMPARE(window.EnvelopeNodes[220], 32767);
+    QCOMPARE(control<QFrame>(window, "Panel3")->x(), 112 + 440);
+    // The bar ends 199 pixels wide: its right edge is drawn in column 198.
+    const QImage bar = control<PaintBox>(window, "SynthProgressBar")->canvas().image();
+    QCOMPARE(bar.pixel(198, 0), ondulo::Canvas::kBlack);
+    QCOMPARE(bar.pixel(100, 5), ondulo::Canvas::kWhite);
+    QCOMPARE(qAlpha(bar.pixel(199, 5)), 0);
+    QVERIFY(dialogs.errors.isEmpty());
+    QCOMPARE(folder.entries(), (QStringList{"default.bmp", "default.set", "default.wav"}));
+}
+
+void TestMainForm::rendererWritesTheSameBytes() {
+    WorkFolder folder;
+    // Stereo, two rows, a drawn envelope: the renderer and Start must agree byte for byte.
+    QByteArray settings = settingsWith(3, 2);
+    settings = settings.left(4) + QByteArray::fromHex("02000000") + settings.mid(8);
+    writeFile(folder.path("default.set"), settings);
+    QImage picture = blackRowImage(60);
+    for (int x = 100; x < 200; ++x)
+        picture.setPixel(x, 10, qRgb(0, 0, 0));
+    ondulo::save_bitmap(picture, folder.path("default.bmp"));
+
+    RecordingDialogs dialogs;
+    TF1 window(dialogs);
+    window.StartClick();
+    QVERIFY(dialogs.errors.isEmpty());
+    const QByteArray fromWindow = readFile(folder.path("default.wav"));
+    QCOMPARE(fromWindow.size(), 58 + 44100 * 4);
+
+    QProcess render;
+    render.start(ONDULO_RENDER, {"--output", "cli.wav", "default.bmp"});
+    QVERIFY(render.waitForFinished(60000));
+    QCOMPARE(render.exitCode(), 0);
+    QCOMPARE(render.readAllStandardOutput(), QByteArray("cli.wav 44100\n"));
+    QCOMPARE(readFile(folder.path("cli.wav")), fromWindow);
+}
+
+void TestMainForm::durationZeroDrawsProgress56Times() {
+    WorkFolder folder;
+    writeFile(folder.path("default.set"), settingsWith(2, 0));
+    RecordingDialogs dialogs;
+    TF1 window(dialogs);
+    window.show(); // a hidden widget is told of its moves only when shown
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* marker = control<QFrame>(window, "Panel3");
+    marker->move(300, marker->y());
+    QCoreApplication::processEvents();
+    int moves = 0;
+    class MoveCounter : public QObject {
+    public:
+        explicit MoveCounter(int& n) : n_(n) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            n_ += e->type() == QEvent::Move ? 1 : 0;
+            return false;
+        }
+        int& n_;
+    } counter(moves);
+    marker->installEventFilter(&counter);
+    window.StartClick();
+    QCOMPARE(moves, 56);
+    QCOMPARE(marker->x(), 552);
+    QCOMPARE(readFile(folder.path("default.wav")).size(), 58);
+    QCOMPARE(control<QLabel>(window, "TactsLabel")->text(), QString("сгенерировано выборок: 0"));
+    QCOMPARE(window.ProgressCounter, 441);
+}
+
+void TestMainForm::markerTimerReturnsMarker() {
+    WorkFolder folder;
+    RecordingDialogs dialogs;
+    TF1 window(dialogs);
+    window.StartClick();
+    auto* marker = control<QFrame>(window, "Panel3");
+    QCOMPARE(marker->x(), 552);
+    QVERIFY(window.DirectPlayTimer.isActive());
+    QCOMPARE(window.DirectPlayTimer.interval(), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(marker->x(), 112, 2500);
+}
+
+void TestMainForm::refusedSettingsWriteNothing_data() {
+    QTest::addColumn<int>("field");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("mentions");
+    QTest::newRow("bits 12") << 4 << 12 << "Разрядность 12";
+    QTest::newRow("channels 3") << 3 << 3 << "Число каналов 3";
+    QTest::newRow("rate 0") << 0 << 0 << "Частота дискретизации 0";
+    QTest::newRow("duration -1") << 2 << -1 << "Длительность -1";
+    QTest::newRow("too long") << 2 << 100000 << "слишком велик";
+}
+
+void TestMainForm::refusedSettingsWriteNothing() {
+    QFETCH(int, field);
+    QFETCH(int, value);
+    QFETCH(QString, mentions);
+    WorkFolder folder;
+    writeFile(folder.path("default.set"), settingsWith(field, value));
+    writeFile(folder.path("default.wav"), "an older sound");
+    RecordingDialogs dialogs;
+    TF1 window(dialogs);
+    window.StartClick();
+    QCOMPARE(dialogs.messages.size(), 1);
+    QVERIFY2(dialogs.messages.front().contains(mentions), qPrintable(dialogs.messages.front()));
+    QVERIFY(dialogs.errors.isEmpty());
+    QCOMPARE(readFile(folder.path("default.wav")), QByteArray("an older sound"));
+    QCOMPARE(control<QLabel>(window, "TactsLabel")->text(), QString("      "));
+}
+
+void TestMainForm::failedWriteKeepsPreviousSound() {
+    WorkFolder folder;
+    RecordingDialogs dialogs;
+    TF1 window(dialogs);
+    writeFile(folder.path("default.wav"), "an older sound");
+    {
+        ReadOnly guard(folder.path("default.wav"));
+        REQUIRE_READ_ONLY(guard);
+        window.StartClick();
+    }
+    QCOMPARE(dialogs.errors, QStringList{"File access denied."});
+    QCOMPARE(readFile(folder.path("default.wav")), QByteArray("an older sound"));
+    QCOMPARE(control<QPushButton>(window, "OpenWAV")->text(), QString("WAV-файл: "));
+    QCOMPARE(folder.entries(), (QStringList{"default.bmp", "default.set", "default.wav"}));
+}
+
+void TestMainForm::startNeedsABmpPicture() {
+    WorkFolder folder;
+    RecordingDialogs dialogs;
+    TF1 window(dialogs);
+    window.PictureFileName = folder.path("PIC.BMP");
+    window.StartClick();
+    QCOMPARE(dialogs.messages, QStringList{"Выберите BMP-файл для обработки"});
+    QCOMPARE(folder.entries(), (QStringList{"default.bmp", "default.set"}));
+}
+
+void TestMainForm::menuShortcutsWinOverTheEdit() {
+    WorkFolder folder;
+    RecordingDialogs dialogs;
+    TF1 window(dialogs);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QGuiApplication::clipboard()->setText("777");
+    auto* edit = control<QLineEdit>(window, "Edit1");
+    edit->setFocus();
+    edit->selectAll();
+    QSignalSpy saveWavAs(control<QAction>(window, "WAV1"), &QAction::triggered);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(saveWavAs.count(), 1);
+    QCOMPARE(edit->text(), QString("440"));
+    QSignalSpy openBmp(control<QAction>(window, "open_BMP"), &QAction::triggered);
+    QTest::keyClick(edit, Qt::Key_B, Qt::ControlModifier);
+    QCOMPARE(openBmp.count(), 1);
+}
+
+void TestMainForm::escapeCloses() {
+    WorkFolder folder;
+    RecordingDialogs dialogs;
+    TF1 window(dialogs);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!window.isVisible());
+}
+
+QTEST_MAIN(TestMainForm)
+#include "test_main_form.moc"
