@@ -31,11 +31,6 @@ constexpr std::array<std::int32_t, 9> kRates = {8000, 11025, 12000, 16000, 22050
 std::string toPath(const QString& name) { return QFile::encodeName(name).toStdString(); }
 QString fromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
-// The number rule reads one byte per character; anything outside Latin-1 is no digit anyway.
-ondulo::Text2IntResult readNumber(const QLineEdit* edit) {
-    return ondulo::Text2Int(edit->text().toLatin1().toStdString());
-}
-
 void setCaption(QLabel* label, const QString& text) {
     label->setText(text);
     label->adjustSize();
@@ -283,10 +278,7 @@ void TF1::RadioButton8bitClick(QRadioButton* sender) {
 }
 
 void TF1::Duration_textChange() {
-    const auto number = readNumber(ui->Duration_text);
-    SampleSettings.Duration = number.value;
-    if (number.position != 0)
-        showPositionWarning(number.position);
+    storeTypedNumber(ui->Duration_text, SampleSettings.Duration);
     refreshLabel16();
     EditEnabler();
 }
@@ -297,10 +289,7 @@ void TF1::UpDownDurationClick() {
 }
 
 void TF1::Harm_quantChange() {
-    const auto number = readNumber(ui->Harm_quant);
-    SampleSettings.HarmonicCount = number.value;
-    if (number.position != 0)
-        showPositionWarning(number.position);
+    storeTypedNumber(ui->Harm_quant, SampleSettings.HarmonicCount);
     refreshLabel16();
     EditEnabler();
 }
@@ -315,12 +304,9 @@ void TF1::Edit1Change(QLineEdit* sender) {
     for (std::size_t i = 0; i < harmonicEdits_.size(); ++i) {
         if (sender != harmonicEdits_[i])
             continue;
-        const auto number = readNumber(sender);
         ondulo::Harmonic& row = SampleSettings.Harmonics[i % 10];
         std::int32_t* fields[] = {&row.Frequency, &row.Amplitude, &row.Phase};
-        *fields[i / 10] = number.value;
-        if (number.position != 0)
-            showPositionWarning(number.position);
+        storeTypedNumber(sender, *fields[i / 10]);
         return;
     }
 }
@@ -373,8 +359,12 @@ void TF1::DisplaySampleSettings() {
     }
 }
 
-void TF1::showPositionWarning(int position) {
-    dialogs_.warningBox(this, QStringLiteral("Введите цифру в позиции: ") + QString::number(position));
+void TF1::storeTypedNumber(const QLineEdit* edit, std::int32_t& field) {
+    // The number rule reads one byte per character; anything outside Latin-1 is no digit anyway.
+    const auto number = ondulo::Text2Int(edit->text().toLatin1().toStdString());
+    field = number.value; // stored even when faulty, before the warning
+    if (number.position != 0)
+        dialogs_.warningBox(this, QStringLiteral("Введите цифру в позиции: ") + QString::number(number.position));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -86,7 +86,8 @@ private:
     void settingsStartupStep();
     void pictureStartupStep();
     void showError(const std::exception& error);
-    void showPositionWarning(int position);
+    /// Reads `edit` by the number rule into `field`, then warns of a fault.
+    void storeTypedNumber(const QLineEdit* edit, std::int32_t& field);
 
     void refreshFreque(bool capital);
     void refreshLabel1();
