@@ -137,6 +137,22 @@ void TF1::connectHandlers() {
     for (QCheckBox* box : rowSwitches_)
         connect(box, &QCheckBox::clicked, this, [this, box] { EditEnabler1Click(box); });
 
+    connect(ui->BMP_sample, &PictureBox::mousePressed, this,
+            [this](Qt::MouseButton button, QPoint at) { BMP_sampleMouseDown(button, at.x(), at.y()); });
+    connect(ui->BMP_sample, &PictureBox::mouseMoved, this,
+            [this](Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint at) {
+                BMP_sampleMouseMove(buttons, modifiers, at.x(), at.y());
+            });
+    connect(ui->BMP_sample, &PictureBox::mouseReleased, this, &TF1::BMP_sampleMouseUp);
+    connect(ui->ClearButton, &QPushButton::clicked, this, &TF1::ClearButtonClick);
+
+    connect(ui->OpenBMP, &QPushButton::clicked, this, &TF1::OpenBMPClick);
+    connect(ui->open_BMP, &QAction::triggered, this, &TF1::OpenBMPClick);
+    connect(ui->SaveBMP, &QPushButton::clicked, this, &TF1::SaveBMPClick);
+    connect(ui->save_BMP, &QAction::triggered, this, &TF1::SaveBMPClick);
+    connect(ui->SaveBMPas, &QPushButton::clicked, this, &TF1::SaveBMPasClick);
+    connect(ui->BMP1, &QAction::triggered, this, &TF1::SaveBMPasClick);
+
     connect(ui->Start, &QPushButton::clicked, this, &TF1::StartClick);
     connect(ui->ExitButton, &QPushButton::clicked, this, &TF1::ExitButtonClick);
     connect(ui->exit_menu, &QAction::triggered, this, &TF1::exit_menuClick);
@@ -228,6 +244,80 @@ void TF1::updateSETfilename() {
 void TF1::updateBMP_name() {
     setCaption(ui->BMP_name, fromPath(ondulo::file_name_part(toPath(PictureFileName))));
     ui->BMP_name->setToolTip(PictureFileName);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Envelope editor
+
+void TF1::BMP_sampleMouseDown(Qt::MouseButton button, int X, int Y) {
+    ondulo::Canvas& canvas = ui->BMP_sample->canvas();
+    if (button == Qt::LeftButton) {
+        canvas.setPenColor(ondulo::Canvas::kBlack);
+        DrawingActive = true;
+        canvas.moveTo(X, Y);
+    } else if (button == Qt::RightButton) {
+        DrawingActive = true;
+        canvas.setPenColor(ondulo::Canvas::kWhite);
+        eraseDisc(X, Y);
+    }
+}
+
+void TF1::BMP_sampleMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int X, int Y) {
+    // The state is compared as a whole: a modifier key or a second button pauses the stroke.
+    const bool plain = (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0;
+    if (DrawingActive && plain && buttons == Qt::LeftButton) {
+        ondulo::Canvas& canvas = ui->BMP_sample->canvas();
+        canvas.setPenColor(ondulo::Canvas::kBlack);
+        canvas.lineTo(X, Y);
+        ui->BMP_sample->update();
+    }
+    if (DrawingActive && plain && buttons == Qt::RightButton) {
+        ui->BMP_sample->canvas().setPenColor(ondulo::Canvas::kWhite);
+        eraseDisc(X, Y);
+    }
+}
+
+void TF1::BMP_sampleMouseUp() { DrawingActive = false; }
+
+void TF1::eraseDisc(int X, int Y) {
+    ui->BMP_sample->canvas().ellipse(X - 4, Y - 4, X + 4, Y + 4);
+    ui->BMP_sample->update();
+}
+
+void TF1::ClearButtonClick() {
+    ui->BMP_sample->canvas().rectangle(-1, -1, ui->BMP_sample->width() + 1, ui->BMP_sample->height() + 1);
+    ui->BMP_sample->update();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Picture files
+
+void TF1::OpenBMPClick() {
+    // A cancelled dialog changes nothing: no refusal, and no reload of the last picture over
+    // the user's drawing.
+    if (!dialogs_.execute(this, OpenBMPDialog))
+        return;
+    const QString name = OpenBMPDialog.fileName;
+    if (ondulo::extension_of(toPath(name)) != ".bmp") {
+        dialogs_.messageBox(QStringLiteral("Не выбран файл в формате Windows Bitmap (*.bmp)"));
+        return;
+    }
+    PictureFileName = name;
+    guarded([&] {
+        ui->BMP_sample->setImage(ondulo::load_bitmap(PictureFileName));
+        updateBMP_name();
+    });
+}
+
+void TF1::SaveBMPClick() {
+    guarded([&] { ondulo::save_bitmap(ui->BMP_sample->canvas().imageForSaving(), PictureFileName); });
+}
+
+void TF1::SaveBMPasClick() {
+    SaveDialog1.fileName = PictureFileName;
+    if (!dialogs_.execute(this, SaveDialog1))
+        return;
+    guarded([&] { ondulo::save_bitmap(ui->BMP_sample->canvas().imageForSaving(), SaveDialog1.fileName); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -453,6 +543,14 @@ void TF1::DirectPlayTimerTimer() {
 void TF1::ExitButtonClick() { close(); }
 
 void TF1::exit_menuClick() { close(); }
+
+template <typename Command> void TF1::guarded(Command&& command) {
+    try {
+        command();
+    } catch (const std::exception& error) {
+        showError(error);
+    }
+}
 
 void TF1::showError(const std::exception& error) {
     dialogs_.errorBox(this, QString::fromStdString(ondulo::with_full_stop(error.what())));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/sample_settings.h"
+#include "file_dialog.h"
 #include "synth/envelope_nodes.h"
 
 #include <QMainWindow>
@@ -44,6 +45,22 @@ public:
     int ProgressStep = 8;
     int ProgressCounter = 0;
 
+    // Envelope editor.
+    bool DrawingActive = false;
+    void BMP_sampleMouseDown(Qt::MouseButton button, int X, int Y);
+    void BMP_sampleMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int X, int Y);
+    void BMP_sampleMouseUp();
+    void ClearButtonClick();
+
+    // Picture files.
+    FileDialog OpenBMPDialog{QStringLiteral("OpenBMPDialog"), FileDialog::Kind::Open,
+                             QStringLiteral("Windows bitmap (*.bmp)"), QStringLiteral("bmp"), true, false, {}};
+    FileDialog SaveDialog1{QStringLiteral("SaveDialog1"), FileDialog::Kind::Save,
+                           QStringLiteral("Windows bitmap (*.bmp)"), QStringLiteral("bmp"), false, true, {}};
+    void OpenBMPClick();
+    void SaveBMPClick();
+    void SaveBMPasClick();
+
     // Settings panel.
     void RadioButton8000Click(QRadioButton* sender);
     void RadioButtonMonoClick(QRadioButton* sender);
@@ -86,6 +103,9 @@ private:
     void settingsStartupStep();
     void pictureStartupStep();
     void showError(const std::exception& error);
+    /// Runs a command; a failure ends it and reaches the error box.
+    template <typename Command> void guarded(Command&& command);
+    void eraseDisc(int X, int Y);
     /// Reads `edit` by the number rule into `field`, then warns of a fault.
     void storeTypedNumber(const QLineEdit* edit, std::int32_t& field);
 

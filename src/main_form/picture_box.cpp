@@ -1,8 +1,9 @@
 #include "picture_box.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
-PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {}
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent) { setMouseTracking(true); }
 
 ondulo::Canvas& PictureBox::canvas() {
     if (canvas_.isNull()) {
@@ -21,4 +22,34 @@ void PictureBox::setImage(QImage image) {
 void PictureBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawImage(rect(), canvas().image());
+}
+
+bool PictureBox::reaches(QPoint position) const {
+    if (captured_)
+        return true;
+    if (!rect().contains(position))
+        return false;
+    // A control lying above the picture (the marker) takes the mouse where it stands.
+    return parentWidget() == nullptr || parentWidget()->childAt(mapToParent(position)) == this;
+}
+
+void PictureBox::mousePressEvent(QMouseEvent* event) {
+    const QPoint position = event->position().toPoint();
+    if (event->button() == Qt::LeftButton)
+        captured_ = true;
+    emit mousePressed(event->button(), position);
+}
+
+void PictureBox::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint position = event->position().toPoint();
+    if (reaches(position))
+        emit mouseMoved(event->buttons(), event->modifiers(), position);
+}
+
+void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
+    const bool reported = reaches(event->position().toPoint());
+    if (event->button() == Qt::LeftButton)
+        captured_ = false;
+    if (reported)
+        emit mouseReleased();
 }

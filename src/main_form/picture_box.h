@@ -17,9 +17,25 @@ public:
     /// Replaces the picture with `image`, which brings a fresh canvas.
     void setImage(QImage image);
 
+signals:
+    /// A button was pressed over the picture, at `position` in the picture's pixels.
+    void mousePressed(Qt::MouseButton button, QPoint position);
+    /// The mouse moved with this button-and-modifier state.
+    void mouseMoved(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint position);
+    /// A button was released.
+    void mouseReleased();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    /// Whether an event at `position` reaches the picture: always while the left button holds
+    /// the mouse, otherwise only where the picture is the topmost control.
+    bool reaches(QPoint position) const;
+
     ondulo::Canvas canvas_;
+    bool captured_ = false; ///< a left press holds the mouse until the left button is released
 };

@@ -1,5 +1,6 @@
 #include "user_dialogs.h"
 
+#include <QFileDialog>
 #include <QMessageBox>
 
 void QtUserDialogs::messageBox(const QString& text) {
@@ -13,4 +14,21 @@ void QtUserDialogs::warningBox(QWidget* owner, const QString& text) {
 
 void QtUserDialogs::errorBox(QWidget* owner, const QString& text) {
     QMessageBox::critical(owner, QStringLiteral("Ondulo"), text);
+}
+
+bool QtUserDialogs::execute(QWidget* owner, FileDialog& dialog) {
+    QFileDialog box(owner);
+    box.setObjectName(dialog.name);
+    const bool open = dialog.kind == FileDialog::Kind::Open;
+    box.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    box.setFileMode(open && dialog.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    box.setNameFilter(dialog.filter);
+    box.setDefaultSuffix(dialog.defaultSuffix);
+    box.setOption(QFileDialog::DontConfirmOverwrite, !dialog.confirmOverwrite);
+    if (!dialog.fileName.isEmpty())
+        box.selectFile(dialog.fileName);
+    if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty())
+        return false;
+    dialog.fileName = box.selectedFiles().constFirst();
+    return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "file_dialog.h"
+
 #include <QString>
 
 class QWidget;
@@ -16,6 +18,9 @@ public:
     virtual void warningBox(QWidget* owner, const QString& text) = 0;
     /// A failed operation: title "Ondulo", error icon, OK. `text` is shown as given.
     virtual void errorBox(QWidget* owner, const QString& text) = 0;
+    /// Shows `dialog`. On confirmation returns true with the chosen name in
+    /// `dialog.fileName`; on cancel returns false and leaves the name as it was.
+    virtual bool execute(QWidget* owner, FileDialog& dialog) = 0;
 };
 
 /// The real boxes, shown with QMessageBox.
@@ -24,4 +29,5 @@ public:
     void messageBox(const QString& text) override;
     void warningBox(QWidget* owner, const QString& text) override;
     void errorBox(QWidget* owner, const QString& text) override;
+    bool execute(QWidget* owner, FileDialog& dialog) override;
 };

@@ -21,6 +21,9 @@ public:
     explicit Canvas(QImage image);
 
     const QImage& image() const { return image_; }
+    /// The picture in the colour depth it came with, where that depth holds pure black and
+    /// white exactly; otherwise in 32 bits.
+    QImage imageForSaving() const;
     bool isNull() const { return image_.isNull(); }
 
     void setPenColor(QRgb color) { pen_ = color; }
@@ -45,6 +48,8 @@ private:
     void plot(int x, int y, QRgb color);
 
     QImage image_;
+    QImage::Format sourceFormat_ = QImage::Format_Invalid;
+    QList<QRgb> sourceColors_;
     QRgb pen_ = kBlack;
     QRgb brush_ = kWhite;
     QPoint position_;

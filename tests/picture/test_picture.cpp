@@ -1,3 +1,4 @@
+#include "disk_full.h"
 #include "picture/bitmap_file.h"
 #include "picture/canvas.h"
 #include "read_only.h"
@@ -37,6 +38,7 @@ private slots:
     void bitmapErrors_data();
     void bitmapErrors();
     void failedSaveKeepsOldFile();
+    void diskFullKeepsOldFile();
 };
 
 void TestPicture::lineOmitsItsEndPoint() {
@@ -179,6 +181,22 @@ void TestPicture::failedSaveKeepsOldFile() {
     } catch (const BitmapError& e) {
         QVERIFY2(QString::fromUtf8(e.what()).startsWith(QString("Cannot create file \"%1\". ").arg(folder.path("old.bmp"))), e.what());
     }
+    QCOMPARE(readFile(folder.path("old.bmp")), QByteArray("old bytes"));
+    QCOMPARE(folder.entries(), QStringList{"old.bmp"});
+}
+
+void TestPicture::diskFullKeepsOldFile() {
+    WorkFolder folder;
+    writeFile(folder.path("old.bmp"), "old bytes");
+    const int outcome = runWithFileSizeLimit(20000, [&] {
+        try {
+            save_bitmap(white(441, 100), folder.path("old.bmp"));
+            return 0;
+        } catch (const BitmapError& e) {
+            return QString::fromUtf8(e.what()) == "Stream write error" ? 7 : 1;
+        }
+    });
+    QCOMPARE(outcome, 7);
     QCOMPARE(readFile(folder.path("old.bmp")), QByteArray("old bytes"));
     QCOMPARE(folder.entries(), QStringList{"old.bmp"});
 }
