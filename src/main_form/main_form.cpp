@@ -12,6 +12,7 @@
 #include "synth/change_extension.h"
 #include "synth/sound_plan.h"
 #include "synth/wav_file.h"
+#include "typing_limit.h"
 #include "up_down.h"
 #include "user_dialogs.h"
 
@@ -79,6 +80,10 @@ void TF1::buildControls() {
     rowSwitches_ = {ui->EditEnabler1, ui->EditEnabler2, ui->EditEnabler3, ui->EditEnabler4,
                     ui->EditEnabler5, ui->EditEnabler6, ui->EditEnabler7, ui->EditEnabler8,
                     ui->EditEnabler9, ui->EditEnabler10};
+
+    // At most 5 typed characters for a frequency, 3 for an amplitude or a phase.
+    for (std::size_t i = 0; i < harmonicEdits_.size(); ++i)
+        new TypingLimit(harmonicEdits_[i], i < 10 ? 5 : 3);
 
     ui->UpDownDuration->setBuddy(ui->Duration_text);
     ui->UpDownDuration->setRange(1, 100);
@@ -152,6 +157,13 @@ void TF1::connectHandlers() {
     connect(ui->save_BMP, &QAction::triggered, this, &TF1::SaveBMPClick);
     connect(ui->SaveBMPas, &QPushButton::clicked, this, &TF1::SaveBMPasClick);
     connect(ui->BMP1, &QAction::triggered, this, &TF1::SaveBMPasClick);
+
+    connect(ui->OpenSETbutton, &QPushButton::clicked, this, &TF1::OpenSETbuttonClick);
+    connect(ui->open_SET, &QAction::triggered, this, &TF1::OpenSETbuttonClick);
+    connect(ui->SaveSETbutton, &QPushButton::clicked, this, &TF1::SaveSETbuttonClick);
+    connect(ui->save_SET, &QAction::triggered, this, &TF1::SaveSETbuttonClick);
+    connect(ui->SaveSETas, &QPushButton::clicked, this, &TF1::SaveSETasClick);
+    connect(ui->N2, &QAction::triggered, this, &TF1::SaveSETasClick);
 
     connect(ui->Start, &QPushButton::clicked, this, &TF1::StartClick);
     connect(ui->ExitButton, &QPushButton::clicked, this, &TF1::ExitButtonClick);
@@ -466,6 +478,38 @@ void TF1::SaveSampleSettings(const QString& fileName) {
 
 void TF1::LoadSampleSettings(const QString& fileName) {
     ondulo::LoadSampleSettings(SampleSettings, toPath(fileName));
+}
+
+void TF1::OpenSETbuttonClick() {
+    // A cancelled dialog changes nothing: the panel keeps the user's changes.
+    if (!dialogs_.execute(this, OpenSETDialog))
+        return;
+    const QString name = OpenSETDialog.fileName;
+    if (ondulo::extension_of(toPath(name)) != ".set") {
+        dialogs_.messageBox(QStringLiteral("Не выбран файл настроек звука (*.set)"));
+        return;
+    }
+    SettingsFileName = name;
+    updateSETfilename();
+    guarded([&] {
+        LoadSampleSettings(SettingsFileName);
+        DisplaySampleSettings();
+    });
+}
+
+void TF1::SaveSETbuttonClick() {
+    guarded([&] { SaveSampleSettings(SettingsFileName); });
+}
+
+void TF1::SaveSETasClick() {
+    SaveSET.fileName = SettingsFileName;
+    if (!dialogs_.execute(this, SaveSET))
+        return;
+    guarded([&] {
+        SaveSampleSettings(SaveSET.fileName);
+        SettingsFileName = SaveSET.fileName;
+        updateSETfilename();
+    });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -75,8 +75,15 @@ public:
     void DisplaySampleSettings();
 
     // Settings file.
+    FileDialog OpenSETDialog{QStringLiteral("OpenSETDialog"), FileDialog::Kind::Open,
+                             QStringLiteral("Sample settings (*.set)"), QStringLiteral("set"), false, false, {}};
+    FileDialog SaveSET{QStringLiteral("SaveSET"), FileDialog::Kind::Save,
+                       QStringLiteral("Sample settings (*.set)"), QStringLiteral("set"), false, false, {}};
     void SaveSampleSettings(const QString& fileName);
     void LoadSampleSettings(const QString& fileName);
+    void OpenSETbuttonClick();
+    void SaveSETbuttonClick();
+    void SaveSETasClick();
 
     // Synthesis.
     void StartClick();

@@ -33,6 +33,14 @@ void UpDown::setPosition(int position) {
 }
 
 void UpDown::step(int direction) {
+    // Like the classic spinner, a step starts from the number the edit shows, brought into
+    // the range: after a typed 500, Down gives 99.
+    if (buddy_ != nullptr) {
+        bool ok = false;
+        const int shown = buddy_->text().toInt(&ok);
+        if (ok)
+            position_ = static_cast<std::int16_t>(std::clamp(shown, minimum_, maximum_));
+    }
     const int next = std::clamp(position_ + direction, minimum_, maximum_);
     if (next == position_)
         return;

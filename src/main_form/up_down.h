@@ -25,7 +25,7 @@ public:
     /// nearer end without writing the edit, so the edit can show the value itself.
     void setPosition(int position);
 
-    /// One step of the user: +1 or -1.
+    /// One step of the user: +1 or -1, from the edit's number brought into the range.
     void step(int direction);
 
 signals:
