@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that Ondulo needs to build, run and test. Run as root.
+# Installs the Debian 12 packages that Ondulo needs to build and run; with --test, also what
+# the test suite needs (a PulseAudio server for the playback test). Run as root.
 set -euo pipefail
 
 packages=(
     build-essential cmake
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev qt6-multimedia-dev libsndfile1-dev pkg-config
     fonts-paratype
 )
+if [[ "${1:-}" == "--test" ]]; then
+    packages+=(pulseaudio pulseaudio-utils)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

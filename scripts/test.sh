@@ -1,10 +1,41 @@
 #!/usr/bin/env bash
 # Installs what is needed, then builds and runs the whole test suite twice: a normal build,
 # and a build with AddressSanitizer and UndefinedBehaviorSanitizer. Warnings are errors.
+# A private PulseAudio server with a null sink plays the sounds of the playback tests; it is
+# ended by its process id when the script ends.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" --test
 jobs=$(nproc)
+
+audio_dir=$(mktemp -d)
+audio_pids=()
+stop_audio() {
+    for pid in "${audio_pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$audio_dir"
+}
+trap stop_audio EXIT
+
+start_audio() {
+    HOME="$audio_dir" XDG_RUNTIME_DIR="$audio_dir" pulseaudio -n --daemonize=no --exit-idle-time=-1 \
+        --disallow-exit --log-target=file:"$audio_dir/server.log" \
+        -L "module-null-sink sink_name=ondulo_null" \
+        -L "module-native-protocol-unix socket=$audio_dir/native auth-anonymous=1" &
+    audio_pids+=($!)
+    export PULSE_SERVER="unix:$audio_dir/native"
+    for _ in $(seq 100); do
+        pactl info >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    pactl info >/dev/null
+    # A running low-latency stream keeps the null sink awake, so playback runs in real time.
+    pacat --latency-msec=20 /dev/zero &
+    audio_pids+=($!)
+    export ONDULO_REQUIRE_AUDIO=1
+}
 
 run_suite() {
     local dir=$1
@@ -14,6 +45,7 @@ run_suite() {
     ctest --test-dir "$dir" --output-on-failure --timeout 600
 }
 
+start_audio
 run_suite "$root/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_suite "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DONDULO_SANITIZE=ON

@@ -7,6 +7,8 @@
 #include "paint_box.h"
 #include "picture/bitmap_file.h"
 #include "picture_box.h"
+#include "sndfile_audio_output.h"
+#include "fileio/copy_file.h"
 #include "settings/settings_file.h"
 #include "settings/text2int.h"
 #include "synth/change_extension.h"
@@ -21,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QShortcut>
 #include <cmath>
 
@@ -39,13 +42,22 @@ void setCaption(QLabel* label, const QString& text) {
 
 // Left edge of a marker standing `part` of `whole` along `width` pixels from `left`.
 int markerLeft(int left, int width, std::int64_t part, std::int64_t whole) {
-    return left + static_cast<int>(std::trunc(static_cast<double>(width * part) / static_cast<double>(whole)));
+    return left + static_cast<int>(std::trunc(static_cast<double>(std::int64_t{width} * part) / static_cast<double>(whole)));
 }
 
 } // namespace
 
-TF1::TF1(UserDialogs& dialogs, QWidget* parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::TF1>()), dialogs_(dialogs) {
+namespace {
+
+std::unique_ptr<AudioOutput> orSoundOutput(std::unique_ptr<AudioOutput> output) {
+    return output ? std::move(output) : std::make_unique<SndfileAudioOutput>();
+}
+
+} // namespace
+
+TF1::TF1(UserDialogs& dialogs, std::unique_ptr<AudioOutput> output, QWidget* parent)
+    : QMainWindow(parent), MediaPlayer1(orSoundOutput(std::move(output))), ui(std::make_unique<Ui::TF1>()),
+      dialogs_(dialogs) {
     ui->setupUi(this);
     buildControls();
     connectHandlers();
@@ -166,6 +178,15 @@ void TF1::connectHandlers() {
     connect(ui->N2, &QAction::triggered, this, &TF1::SaveSETasClick);
 
     connect(ui->Start, &QPushButton::clicked, this, &TF1::StartClick);
+
+    connect(ui->PlayBitBtn, &QPushButton::clicked, this, &TF1::PlayBitBtnClick);
+    connect(ui->PauseBitBtn, &QPushButton::clicked, this, &TF1::PauseBitBtnClick);
+    connect(ui->StopBitBtn, &QPushButton::clicked, this, &TF1::StopBitBtnClick);
+    connect(&Timer1, &QTimer::timeout, this, &TF1::Timer1Timer);
+    connect(ui->OpenWAV, &QPushButton::clicked, this, &TF1::OpenWAVClick);
+    connect(ui->open_WAV, &QAction::triggered, this, &TF1::OpenWAVClick);
+    connect(ui->SaveWAVas, &QPushButton::clicked, this, &TF1::SaveWAVasClick);
+    connect(ui->WAV1, &QAction::triggered, this, &TF1::SaveWAVasClick);
     connect(ui->ExitButton, &QPushButton::clicked, this, &TF1::ExitButtonClick);
     connect(ui->exit_menu, &QAction::triggered, this, &TF1::exit_menuClick);
     connect(&DirectPlayTimer, &QTimer::timeout, this, &TF1::DirectPlayTimerTimer);
@@ -525,9 +546,7 @@ void TF1::StartClick() {
         dialogs_.messageBox(QString::fromStdString(problem));
         return;
     }
-    Timer1.stop();
-    ui->PauseBitBtn->setEnabled(false);
-    ui->StopBitBtn->setEnabled(false);
+    stopPlayer();
     amp2wav();
 }
 
@@ -559,8 +578,7 @@ void TF1::amp2wav() {
         return;
     }
     setCaption(ui->TactsLabel, QStringLiteral("сгенерировано выборок: %1").arg(frames));
-    ui->OpenWAV->setText(QStringLiteral("WAV-файл: ") + fromPath(ondulo::file_name_part(toPath(SoundFileName))));
-    ui->OpenWAV->setToolTip(SoundFileName);
+    updateOpenWAV();
     repaint();
 }
 
@@ -574,6 +592,108 @@ void TF1::DrawProgress(int total) {
     bar->update();
     ui->Panel3->move(markerLeft(ui->BMP_sample->x(), ui->BMP_sample->width(), ProgressCounter, total), ui->Panel3->y());
     repaint();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Player and sound files
+
+void TF1::stopPlayer() {
+    MediaPlayer1.close();
+    Timer1.stop();
+    ui->PauseBitBtn->setEnabled(false);
+    ui->StopBitBtn->setEnabled(false);
+}
+
+void TF1::updateOpenWAV() {
+    ui->OpenWAV->setText(QStringLiteral("WAV-файл: ") + fromPath(ondulo::file_name_part(toPath(SoundFileName))));
+    ui->OpenWAV->setToolTip(SoundFileName);
+}
+
+void TF1::PlayBitBtnClick() {
+    ui->PauseBitBtn->setEnabled(true);
+    ui->StopBitBtn->setEnabled(true);
+    ui->PauseBitBtn->setText(QStringLiteral("Пауза"));
+    MediaPlayer1.setFileName(SoundFileName);
+    try {
+        MediaPlayer1.open();
+    } catch (const std::exception& error) {
+        showError(error);
+        return;
+    }
+    MediaPlayer1.play();
+    MediaPlayer1.setTimeFormatMilliseconds();
+    const std::int64_t interval = MediaPlayer1.length() / 50;
+    // A timer with the interval 0 never fires.
+    Timer1.setInterval(static_cast<int>(std::min<std::int64_t>(interval, INT32_MAX)));
+    if (interval > 0)
+        Timer1.start();
+    else
+        Timer1.stop();
+}
+
+void TF1::PauseBitBtnClick() {
+    if (!MediaPlayer1.isOpen()) {
+        // Nothing to pause: say so, and leave the caption as it was.
+        showError(PlayerError("No MCI device open"));
+        return;
+    }
+    const bool pausing = ui->PauseBitBtn->text() == QStringLiteral("Пауза");
+    ui->PauseBitBtn->setText(pausing ? QStringLiteral("Продолжить") : QStringLiteral("Пауза"));
+    MediaPlayer1.pauseToggle();
+}
+
+void TF1::StopBitBtnClick() {
+    try {
+        MediaPlayer1.stop();
+    } catch (const std::exception& error) {
+        showError(error);
+        return;
+    }
+    PaintBox* bar = ui->PlayerProgress;
+    bar->canvas().setBrushColor(ondulo::Canvas::kWhite);
+    bar->canvas().rectangle(0, 0, bar->width(), bar->height());
+    bar->update();
+    repaint();
+}
+
+void TF1::Timer1Timer() {
+    // With no sound open (an open failed while the timer ran) there is nothing to follow: the
+    // timer stops quietly, and bar, marker and time keep what they showed.
+    if (!MediaPlayer1.isOpen()) {
+        Timer1.stop();
+        return;
+    }
+    const std::int64_t length = MediaPlayer1.length();
+    const auto along = [&](int left, int width) {
+        return length > 0 ? markerLeft(left, width, MediaPlayer1.position(), length) : left;
+    };
+    ui->Panel3->move(along(ui->BMP_sample->x(), ui->BMP_sample->width()), ui->Panel3->y());
+    PaintBox* bar = ui->PlayerProgress;
+    bar->canvas().setBrushColor(ondulo::Canvas::kWhite);
+    bar->canvas().rectangle(0, 0, along(0, bar->width()), bar->height());
+    bar->update();
+    ui->PlayerTime->setText(QLocale::system().toString(static_cast<double>(MediaPlayer1.position()) / 1000, 'f', 1));
+    repaint();
+}
+
+void TF1::OpenWAVClick() {
+    // A cancelled dialog changes nothing: the sound to play stays the same.
+    if (!dialogs_.execute(this, OpenDialog2))
+        return;
+    SoundFileName = OpenDialog2.fileName;
+    updateOpenWAV();
+}
+
+void TF1::SaveWAVasClick() {
+    SaveWAVasDialog.fileName = SoundFileName;
+    if (!dialogs_.execute(this, SaveWAVasDialog))
+        return;
+    stopPlayer();
+    guarded([&] { FileCopy(SoundFileName, SaveWAVasDialog.fileName); });
+}
+
+void TF1::FileCopy(const QString& source, const QString& destination) {
+    ondulo::copy_file_safely(toPath(source), toPath(destination));
 }
 
 // ---------------------------------------------------------------------------------------------

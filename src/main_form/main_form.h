@@ -2,6 +2,7 @@
 
 #include "settings/sample_settings.h"
 #include "file_dialog.h"
+#include "player.h"
 #include "synth/envelope_nodes.h"
 
 #include <QMainWindow>
@@ -30,8 +31,9 @@ class TF1 : public QMainWindow {
     Q_OBJECT
 public:
     /// Builds the window and runs the start-up sequence in the current folder. Every box the
-    /// window shows goes through `dialogs`, which must outlive the window.
-    explicit TF1(UserDialogs& dialogs, QWidget* parent = nullptr);
+    /// window shows goes through `dialogs`, which must outlive the window; sounds play through
+    /// `output` (by default, the computer's sound output).
+    explicit TF1(UserDialogs& dialogs, std::unique_ptr<AudioOutput> output = {}, QWidget* parent = nullptr);
     ~TF1() override;
 
     // Shared state.
@@ -91,6 +93,20 @@ public:
     void amp2wav();
     void DrawProgress(int total);
 
+    // Player and sound files.
+    Player MediaPlayer1;
+    FileDialog OpenDialog2{QStringLiteral("OpenDialog2"), FileDialog::Kind::Open, QStringLiteral("*.wav (*.wav)"),
+                           {}, false, false, {}};
+    FileDialog SaveWAVasDialog{QStringLiteral("SaveWAVasDialog"), FileDialog::Kind::Save,
+                               QStringLiteral("Звуковые файлы (*.wav)"), QStringLiteral("wav"), false, false, {}};
+    void PlayBitBtnClick();
+    void PauseBitBtnClick();
+    void StopBitBtnClick();
+    void Timer1Timer();
+    void OpenWAVClick();
+    void SaveWAVasClick();
+    void FileCopy(const QString& source, const QString& destination);
+
     // Shell.
     void DirectPlayTimerTimer();
     void ExitButtonClick();
@@ -121,6 +137,8 @@ private:
     void refreshLabel16();
     void updateSETfilename();
     void updateBMP_name();
+    void updateOpenWAV();
+    void stopPlayer();
     void clearProgressBox(class PaintBox* box);
 
     std::unique_ptr<Ui::TF1> ui;

@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <cerrno>
-#include <cstring>
 #include <memory>
 
 namespace ondulo {
@@ -17,11 +16,6 @@ namespace {
 
 constexpr qint64 kFileHeaderSize = 14;
 constexpr qint64 kInfoHeaderMinSize = 12;
-
-std::string withPath(const char* pattern, const QString& path, int err) {
-    const QString full = QFileInfo(path).absoluteFilePath();
-    return QString::fromUtf8(pattern).arg(full, QString::fromLocal8Bit(std::strerror(err))).toStdString();
-}
 
 quint32 le32(const QByteArray& bytes, int at) {
     quint32 v = 0;
@@ -36,15 +30,15 @@ QImage load_bitmap(const QString& path) {
     QFile file(path);
     errno = 0;
     if (!file.open(QIODevice::ReadOnly) || QFileInfo(path).isDir())
-        throw BitmapError(withPath("Cannot open file \"%1\". %2", path, errno != 0 ? errno : EISDIR));
+        throw StreamError::cannotOpen(QFile::encodeName(path).toStdString(), errno != 0 ? errno : EISDIR);
     const QByteArray bytes = file.readAll();
     if (bytes.size() < kFileHeaderSize + kInfoHeaderMinSize)
-        throw BitmapError("Stream read error");
+        throw StreamError::readError();
     if (bytes[0] != 'B' || bytes[1] != 'M')
-        throw BitmapError("Bitmap image is not valid");
+        throw StreamError("Bitmap image is not valid");
     // Pixel data that the header places beyond the end of the file: the file ends early.
     if (le32(bytes, 10) > static_cast<quint32>(bytes.size()))
-        throw BitmapError("Stream read error");
+        throw StreamError::readError();
 
     QBuffer buffer;
     buffer.setData(bytes);
@@ -53,8 +47,8 @@ QImage load_bitmap(const QString& path) {
     reader.setAutoTransform(false);
     QImage image = reader.read();
     if (image.isNull())
-        throw BitmapError(reader.error() == QImageReader::DeviceError ? "Stream read error"
-                                                                       : "Bitmap image is not valid");
+        throw reader.error() == QImageReader::DeviceError ? StreamError::readError()
+                                                          : StreamError("Bitmap image is not valid");
     return image;
 }
 
@@ -63,19 +57,19 @@ void save_bitmap(const QImage& image, const QString& path) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "BMP"))
-        throw BitmapError("Stream write error");
+        throw StreamError::writeError();
 
     std::unique_ptr<SafeFileWriter> writer;
     try {
         writer = std::make_unique<SafeFileWriter>(path.toStdString());
     } catch (const FileError& e) {
-        throw BitmapError(withPath("Cannot create file \"%1\". %2", path, e.systemError()));
+        throw StreamError::cannotCreate(QFile::encodeName(path).toStdString(), e.systemError());
     }
     try {
         writer->write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
         writer->commit();
     } catch (const FileError&) {
-        throw BitmapError("Stream write error");
+        throw StreamError::writeError();
     }
 }
 

@@ -158,13 +158,13 @@ void TestPicture::bitmapErrors() {
     try {
         load_bitmap(folder.path("bad.bmp"));
         QFAIL("loaded");
-    } catch (const BitmapError& e) {
+    } catch (const StreamError& e) {
         QCOMPARE(QString::fromUtf8(e.what()), error);
     }
     try {
         load_bitmap(folder.path("missing.bmp"));
         QFAIL("loaded");
-    } catch (const BitmapError& e) {
+    } catch (const StreamError& e) {
         QCOMPARE(QString::fromUtf8(e.what()),
                  QString("Cannot open file \"%1\". No such file or directory").arg(folder.path("missing.bmp")));
     }
@@ -178,7 +178,7 @@ void TestPicture::failedSaveKeepsOldFile() {
     try {
         save_bitmap(white(441, 100), folder.path("old.bmp"));
         QFAIL("saved over a read-only file");
-    } catch (const BitmapError& e) {
+    } catch (const StreamError& e) {
         QVERIFY2(QString::fromUtf8(e.what()).startsWith(QString("Cannot create file \"%1\". ").arg(folder.path("old.bmp"))), e.what());
     }
     QCOMPARE(readFile(folder.path("old.bmp")), QByteArray("old bytes"));
@@ -192,7 +192,7 @@ void TestPicture::diskFullKeepsOldFile() {
         try {
             save_bitmap(white(441, 100), folder.path("old.bmp"));
             return 0;
-        } catch (const BitmapError& e) {
+        } catch (const StreamError& e) {
             return QString::fromUtf8(e.what()) == "Stream write error" ? 7 : 1;
         }
     });

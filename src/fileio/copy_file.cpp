@@ -1,0 +1,69 @@
+#include "copy_file.h"
+
+#include "file_error.h"
+#include "safe_file_writer.h"
+#include "stream_error.h"
+
+#include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ondulo {
+
+namespace {
+
+struct Fd {
+    int fd;
+    ~Fd() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+bool sameFile(int fd, const std::string& path) {
+    struct stat a {};
+    struct stat b {};
+    return ::fstat(fd, &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+} // namespace
+
+void copy_file_safely(const std::string& source, const std::string& destination) {
+    const Fd in{::open(source.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (in.fd < 0)
+        throw StreamError::cannotOpen(source, errno);
+    struct stat st {};
+    if (::fstat(in.fd, &st) == 0 && S_ISDIR(st.st_mode))
+        throw StreamError::cannotOpen(source, EISDIR);
+    // The source is held open while it is copied: it cannot be its own destination.
+    if (sameFile(in.fd, destination))
+        throw StreamError::cannotCreate(destination, EBUSY);
+
+    std::unique_ptr<SafeFileWriter> out;
+    try {
+        out = std::make_unique<SafeFileWriter>(destination);
+    } catch (const FileError& e) {
+        throw StreamError::cannotCreate(destination, e.systemError());
+    }
+    std::array<char, 1 << 16> buffer{};
+    try {
+        for (;;) {
+            const ssize_t n = ::read(in.fd, buffer.data(), buffer.size());
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw StreamError::readError();
+            if (n == 0)
+                break;
+            out->write(buffer.data(), static_cast<std::size_t>(n));
+        }
+        out->commit();
+    } catch (const FileError&) {
+        throw StreamError::writeError();
+    }
+}
+
+} // namespace ondulo

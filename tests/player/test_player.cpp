@@ -1,0 +1,181 @@
+#include "player.h"
+#include "sndfile_audio_output.h"
+#include "synth/sound_plan.h"
+#include "synth/wav_file.h"
+#include "work_folder.h"
+
+#include <QDir>
+#include <QtTest>
+#include <sndfile.h>
+#include <vector>
+
+namespace {
+
+// Playback needs a sound server. The test command starts one and asks for the test to run;
+// elsewhere it is skipped.
+#define REQUIRE_SOUND_SERVER()                                                                     \
+    do {                                                                                           \
+        if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) {                                         \
+            if (!qEnvironmentVariableIsEmpty("ONDULO_REQUIRE_AUDIO"))                              \
+                QFAIL("the sound server the test command starts is not there");                    \
+            QSKIP("no sound server (PULSE_SERVER) to play to");                                    \
+        }                                                                                          \
+    } while (false)
+
+void synthesise(const std::string& path, int seconds) {
+    ondulo::SampleSettings s;
+    s.SampleRate = 22050;
+    s.BitsPerSample = 16;
+    s.Channels = 2;
+    s.Duration = seconds;
+    s.HarmonicCount = 1;
+    s.Harmonics[0] = {440, 30, 0, 1};
+    ondulo::EnvelopeNodes nodes;
+    for (int k = 0; k < ondulo::kPictureColumns; ++k)
+        nodes.set(k, 20000);
+    ondulo::write_wav_file(path, s, *ondulo::plan_sound(s), nodes);
+}
+
+bool holdsOpen(const QString& path) {
+    const QString target = QFileInfo(path).canonicalFilePath();
+    for (const QFileInfo& fd : QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+        if (fd.symLinkTarget() == target)
+            return true;
+    return false;
+}
+
+} // namespace
+
+class TestPlayer : public QObject {
+    Q_OBJECT
+private slots:
+    void decodesEveryFormat_data();
+    void decodesEveryFormat();
+    void openFailureIsReadable();
+    void playsPausesAndEnds();
+    void closeReleasesTheFile();
+    void commandsNeedAnOpenSound();
+};
+
+void TestPlayer::decodesEveryFormat_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("rate");
+    QTest::newRow("8-bit mono") << (SF_FORMAT_WAV | SF_FORMAT_PCM_U8) << 1 << 11025;
+    QTest::newRow("24-bit stereo") << (SF_FORMAT_WAV | SF_FORMAT_PCM_24) << 2 << 48000;
+    QTest::newRow("32-bit") << (SF_FORMAT_WAV | SF_FORMAT_PCM_32) << 1 << 8000;
+    QTest::newRow("float") << (SF_FORMAT_WAV | SF_FORMAT_FLOAT) << 2 << 44100;
+    QTest::newRow("mu-law") << (SF_FORMAT_WAV | SF_FORMAT_ULAW) << 1 << 8000;
+    QTest::newRow("A-law") << (SF_FORMAT_WAV | SF_FORMAT_ALAW) << 1 << 8000;
+    QTest::newRow("IMA ADPCM") << (SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM) << 1 << 22050;
+}
+
+void TestPlayer::decodesEveryFormat() {
+    REQUIRE_SOUND_SERVER();
+    QFETCH(int, format);
+    QFETCH(int, channels);
+    QFETCH(int, rate);
+    WorkFolder folder;
+    const QString path = folder.path("sound.wav");
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* file = sf_open(path.toLocal8Bit().constData(), SFM_WRITE, &info);
+    QVERIFY(file != nullptr);
+    std::vector<short> frames(static_cast<std::size_t>(rate * channels / 2), 1000); // half a second
+    sf_writef_short(file, frames.data(), rate / 2);
+    sf_close(file);
+
+    SndfileAudioOutput output;
+    output.open(path);
+    QVERIFY(output.isOpen());
+    QVERIFY2(std::abs(output.lengthMs() - 500) <= 10, qPrintable(QString::number(output.lengthMs())));
+    QCOMPARE(output.positionMs(), 0);
+}
+
+void TestPlayer::openFailureIsReadable() {
+    REQUIRE_SOUND_SERVER();
+    WorkFolder folder;
+    writeFile(folder.path("notes.wav"), "not a sound at all, just some text");
+    Player player(std::make_unique<SndfileAudioOutput>());
+    for (const QString& name : {folder.path("notes.wav"), folder.path("missing.wav"), QString()}) {
+        player.setFileName(name);
+        try {
+            player.open();
+            QFAIL("opened");
+        } catch (const PlayerError& error) {
+            QVERIFY(QString(error.what()).size() > 5);
+        }
+        QVERIFY(!player.isOpen());
+    }
+}
+
+void TestPlayer::playsPausesAndEnds() {
+    REQUIRE_SOUND_SERVER();
+    WorkFolder folder;
+    synthesise(folder.stdPath("one.wav"), 1);
+    Player player(std::make_unique<SndfileAudioOutput>());
+    player.setFileName(folder.path("one.wav"));
+    player.open();
+    QCOMPARE(player.length(), 1000);
+    player.play();
+    QTRY_VERIFY_WITH_TIMEOUT(player.position() > 100, 3000);
+    player.pauseToggle();
+    QTest::qWait(50);
+    const auto held = player.position();
+    QTest::qWait(300);
+    QCOMPARE(player.position(), held);
+    QVERIFY(held < 1000);
+    player.pauseToggle();
+    QTRY_COMPARE_WITH_TIMEOUT(player.position(), 1000, 5000);
+    // Stopped at the end: the pause toggle leaves it alone.
+    player.pauseToggle();
+    QCOMPARE(player.position(), 1000);
+    // Play again from the start after a new open.
+    player.open();
+    QCOMPARE(player.position(), 0);
+    player.play();
+    QTRY_VERIFY_WITH_TIMEOUT(player.position() > 100, 3000);
+    player.stop();
+    const auto stoppedAt = player.position();
+    QTest::qWait(200);
+    QCOMPARE(player.position(), stoppedAt);
+}
+
+void TestPlayer::closeReleasesTheFile() {
+    REQUIRE_SOUND_SERVER();
+    WorkFolder folder;
+    const QString path = folder.path("one.wav");
+    synthesise(path.toStdString(), 1);
+    Player player(std::make_unique<SndfileAudioOutput>());
+    player.setFileName(path);
+    player.open();
+    player.play();
+    QVERIFY(holdsOpen(path));
+    player.close();
+    QVERIFY(!holdsOpen(path));
+    QVERIFY(!player.isOpen());
+    synthesise(path.toStdString(), 2); // a new synthesis replaces it
+    player.open();
+    QCOMPARE(player.length(), 2000);
+    player.close();
+}
+
+void TestPlayer::commandsNeedAnOpenSound() {
+    Player player(std::make_unique<SndfileAudioOutput>());
+    for (auto command : {&Player::pauseToggle, &Player::stop}) {
+        try {
+            (player.*command)();
+            QFAIL("no error");
+        } catch (const PlayerError& error) {
+            QCOMPARE(QString(error.what()), QString("No MCI device open"));
+        }
+    }
+    QVERIFY_THROWS_EXCEPTION(PlayerError, player.length());
+    QCOMPARE(player.position(), 0);
+    player.close(); // never fails
+}
+
+QTEST_GUILESS_MAIN(TestPlayer)
+#include "test_player.moc"
