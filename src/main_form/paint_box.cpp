@@ -22,4 +22,8 @@ void PaintBox::paintEvent(QPaintEvent*) {
     painter.drawImage(0, 0, canvas_.image());
 }
 
-void PaintBox::resizeEvent(QResizeEvent*) { wipe(); }
+void PaintBox::resizeEvent(QResizeEvent*) {
+    // Showing the box reports its size once more; only a new size loses the drawing.
+    if (canvas_.image().size() != size())
+        wipe();
+}

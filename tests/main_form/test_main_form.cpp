@@ -272,6 +272,11 @@ void TestMainForm::enterAfterStartWritesDefaultWav() {
     QCOMPARE(bar.pixel(198, 0), ondulo::Canvas::kBlack);
     QCOMPARE(bar.pixel(100, 5), ondulo::Canvas::kWhite);
     QCOMPARE(qAlpha(bar.pixel(199, 5)), 0);
+    // The player's bar still shows the empty frame that the start-up drew before the window
+    // was shown.
+    const QImage playerBar = control<PaintBox>(window, "PlayerProgress")->canvas().image();
+    QCOMPARE(playerBar.pixel(176, 7), ondulo::Canvas::kBlack);
+    QCOMPARE(playerBar.pixel(100, 7), ondulo::Canvas::kWhite);
     QVERIFY(dialogs.errors.isEmpty());
     QCOMPARE(folder.entries(), (QStringList{"default.bmp", "default.set", "default.wav"}));
 }
