@@ -2,6 +2,9 @@
 
 #include "ui_main_form.h"
 
+#include "about_form.h"
+#include "help_form.h"
+
 #include "fileio/file_error.h"
 #include "fileio/path_parts.h"
 #include "paint_box.h"
@@ -62,6 +65,10 @@ TF1::TF1(UserDialogs& dialogs, std::unique_ptr<AudioOutput> output, QWidget* par
     buildControls();
     connectHandlers();
     FormCreate();
+    // The secondary windows belong to the main window: closing it ends the program even
+    // while they are shown.
+    AboutBox = new TAboutBox(this);
+    HelpForm = new THelpForm(this);
     ui->Start->setFocus();
 }
 
@@ -70,6 +77,8 @@ TF1::~TF1() { qApp->removeEventFilter(this); }
 void TF1::buildControls() {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    Q_INIT_RESOURCE(ondulo);
+    setWindowIcon(QIcon(QStringLiteral(":/ondulo.png")));
     QFont font(QStringLiteral("PT Sans"));
     font.setPixelSize(11);
     setFont(font);
@@ -189,6 +198,8 @@ void TF1::connectHandlers() {
     connect(ui->WAV1, &QAction::triggered, this, &TF1::SaveWAVasClick);
     connect(ui->ExitButton, &QPushButton::clicked, this, &TF1::ExitButtonClick);
     connect(ui->exit_menu, &QAction::triggered, this, &TF1::exit_menuClick);
+    connect(ui->Help, &QAction::triggered, this, &TF1::HelpClick);
+    connect(ui->about, &QAction::triggered, this, &TF1::aboutClick);
     connect(&DirectPlayTimer, &QTimer::timeout, this, &TF1::DirectPlayTimerTimer);
 }
 
@@ -702,6 +713,18 @@ void TF1::FileCopy(const QString& source, const QString& destination) {
 void TF1::DirectPlayTimerTimer() {
     ui->Panel3->move(markerLeft(ui->BMP_sample->x(), ui->BMP_sample->width(), PreviewNode, ondulo::kPictureColumns),
                      ui->Panel3->y());
+}
+
+void TF1::HelpClick() {
+    HelpForm->show();
+    HelpForm->raise();
+    HelpForm->activateWindow();
+}
+
+void TF1::aboutClick() {
+    AboutBox->show();
+    AboutBox->raise();
+    AboutBox->activateWindow();
 }
 
 void TF1::ExitButtonClick() { close(); }

@@ -13,6 +13,8 @@
 #include <memory>
 
 class QCheckBox;
+class TAboutBox;
+class THelpForm;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
@@ -106,6 +108,12 @@ public:
     void OpenWAVClick();
     void SaveWAVasClick();
     void FileCopy(const QString& source, const QString& destination);
+
+    // Help and About windows: created hidden after the start-up, shown modeless.
+    THelpForm* HelpForm = nullptr;
+    TAboutBox* AboutBox = nullptr;
+    void HelpClick();
+    void aboutClick();
 
     // Shell.
     void DirectPlayTimerTimer();

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+namespace Ui {
+class TAboutBox;
+}
+
+/// The About window: the program's icon, name, version and maker. It has no title-bar
+/// buttons; OK (or Enter) hides it.
+class TAboutBox : public QDialog {
+    Q_OBJECT
+public:
+    explicit TAboutBox(QWidget* parent = nullptr);
+    ~TAboutBox() override;
+
+    void OKButtonClick();
+
+private:
+    std::unique_ptr<Ui::TAboutBox> ui;
+};

@@ -1,0 +1,191 @@
+#include "about_form.h"
+#include "help_form.h"
+#include "main_form.h"
+#include "recording_dialogs.h"
+#include "work_folder.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+class TestHelpAbout : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void f1OpensHelpOnce();
+    void topicsSwitchByClickAndKeys();
+    void topicTexts_data();
+    void topicTexts();
+    void enlargingKeepsTheControls();
+    void aboutHidesOnOk();
+    void mainWindowStaysUsable();
+    void closingTheMainWindowEndsTheProgram();
+
+private:
+    QPlainTextEdit* panel(const char* name) { return window_->HelpForm->findChild<QPlainTextEdit*>(name); }
+    QListWidget* list() { return window_->HelpForm->findChild<QListWidget*>("HelpListBox"); }
+    /// The panel on top: the one the user reads.
+    QString shownPanel() {
+        for (const char* name : {"Memo1", "Memo2", "Memo3", "Memo4"})
+            if (panel(name)->isVisibleTo(window_->HelpForm))
+                return name;
+        return panel("HelpMemo")->isVisibleTo(window_->HelpForm) ? "HelpMemo" : "";
+    }
+
+    std::unique_ptr<WorkFolder> folder_;
+    RecordingDialogs dialogs_;
+    std::unique_ptr<TF1> window_;
+};
+
+void TestHelpAbout::init() {
+    folder_ = std::make_unique<WorkFolder>();
+    dialogs_ = {};
+    window_ = std::make_unique<TF1>(dialogs_);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+}
+
+void TestHelpAbout::cleanup() {
+    window_.reset();
+    folder_.reset();
+}
+
+void TestHelpAbout::f1OpensHelpOnce() {
+    QVERIFY(!window_->HelpForm->isVisible());
+    QVERIFY(!window_->AboutBox->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    QVERIFY(window_->HelpForm->isVisible());
+    QCOMPARE(window_->HelpForm->windowTitle(), QString("Помощь"));
+    QVERIFY(QTest::qWaitForWindowExposed(window_->HelpForm));
+    QCOMPARE(shownPanel(), QString("HelpMemo"));
+    QCOMPARE(list()->currentRow(), -1);
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    QCOMPARE(window_->findChildren<THelpForm*>().size(), 1);
+    QVERIFY(window_->HelpForm->isVisible());
+}
+
+void TestHelpAbout::topicsSwitchByClickAndKeys() {
+    window_->HelpClick();
+    QVERIFY(QTest::qWaitForWindowExposed(window_->HelpForm));
+    QCOMPARE(list()->count(), 5);
+    QCOMPARE(list()->item(0)->text(), QString("Общие сведения о программе"));
+    QCOMPARE(list()->item(4)->text(), QString("Контакты"));
+    const QRect third = list()->visualItemRect(list()->item(2));
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, third.center());
+    QCOMPARE(shownPanel(), QString("Memo2"));
+    list()->setFocus();
+    QTest::keyClick(list(), Qt::Key_Down);
+    QCOMPARE(shownPanel(), QString("Memo3"));
+    QTest::keyClick(list(), Qt::Key_Down);
+    QCOMPARE(shownPanel(), QString("Memo4"));
+    QTest::keyClick(list(), Qt::Key_Up);
+    QTest::keyClick(list(), Qt::Key_Up);
+    QTest::keyClick(list(), Qt::Key_Up);
+    QCOMPARE(shownPanel(), QString("Memo1"));
+    QTest::keyClick(list(), Qt::Key_Up);
+    QCOMPARE(shownPanel(), QString("HelpMemo"));
+    list()->setCurrentRow(-1);
+    QCOMPARE(shownPanel(), QString("HelpMemo"));
+    QVERIFY(panel("HelpMemo")->isVisibleTo(window_->HelpForm)); // never hidden
+}
+
+void TestHelpAbout::topicTexts_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("HelpMemo") << "HelpMemo" << 1 << 0
+                              << "    Программа предназначена для синтеза звуков и сохранения их в WAV-файлах. ";
+    QTest::newRow("Memo1 first") << "Memo1" << 10 << 0 << "     Исходными данными для работы синтезатора являются:";
+    QTest::newRow("Memo1 tab") << "Memo1" << 10 << 4
+                               << "\t-- частота в Гц и амплитуда в процентах от максимальной громкости (сумма амплитуд "
+                                  "всех гармоник во ";
+    QTest::newRow("Memo1 no tab") << "Memo1" << 10 << 5 << "избежание искажения сигнала должна быть менее 100);";
+    QTest::newRow("Memo1 last") << "Memo1" << 10 << 9 << "\t-- разрядность: 8 или 16 бит на выборку;";
+    QTest::newRow("Memo2 first") << "Memo2" << 8 << 0
+                                 << "     Гармоники, модулируемые огибающей, формируются из синусоидалных сигналов "
+                                    "заданной частоты с ";
+    QTest::newRow("Memo2 last") << "Memo2" << 8 << 7 << "сохранять изображение непосредственно в оболочке программы Ondulo.";
+    QTest::newRow("Memo3 quotes") << "Memo3" << 13 << 6
+                                  << "кнопки и пункты меню с \"горячими клавишами\". То же касается и файла настроек "
+                                     "синтеза.";
+    QTest::newRow("Memo3 two trailing blanks") << "Memo3" << 13 << 8
+                                               << "именем. Также можно открыть для прослушивания произвольный WAV-файл.  ";
+    QTest::newRow("Memo3 five blanks") << "Memo3" << 13 << 12 << "     ";
+    QTest::newRow("Memo4 site") << "Memo4" << 2 << 0
+                                << "Новая информация и обновления доступны на сайте https://ondulo.example.org.";
+    QTest::newRow("Memo4 mail") << "Memo4" << 2 << 1
+                                << "При обнаружении каких-либо ошибок или для высказывания пожеланий можно писать на "
+                                   "адрес:  support@ondulo.example.org.";
+}
+
+void TestHelpAbout::topicTexts() {
+    QFETCH(QString, name);
+    QFETCH(int, lines);
+    QFETCH(int, line);
+    const QStringList shown = panel(qPrintable(name))->toPlainText().split('\n');
+    QCOMPARE(shown.size(), lines);
+    QTEST(shown.at(line), "text");
+}
+
+void TestHelpAbout::enlargingKeepsTheControls() {
+    window_->HelpClick();
+    window_->HelpForm->resize(1200, 600);
+    QCOMPARE(list()->geometry(), QRect(3, 8, 193, 225));
+    for (const char* name : {"HelpMemo", "Memo1", "Memo2", "Memo3", "Memo4"})
+        QCOMPARE(panel(name)->geometry(), QRect(200, 8, 593, 225));
+}
+
+void TestHelpAbout::aboutHidesOnOk() {
+    window_->aboutClick();
+    TAboutBox* about = window_->AboutBox;
+    QVERIFY(QTest::qWaitForWindowExposed(about));
+    QCOMPARE(about->windowTitle(), QString("О программе"));
+    QCOMPARE(about->size(), QSize(161, 135));
+    QVERIFY(!(about->windowFlags() & Qt::WindowCloseButtonHint));
+    QVERIFY(!(about->windowFlags() & Qt::WindowSystemMenuHint));
+    QCOMPARE(about->findChild<QLabel*>("ProductName")->text(), QString("Ondulo"));
+    QVERIFY(!about->findChild<QLabel*>("ProgramIcon")->pixmap().isNull());
+    QTest::mouseClick(about->findChild<QPushButton*>("OKButton"), Qt::LeftButton);
+    QVERIFY(!about->isVisible());
+    window_->aboutClick();
+    QVERIFY(QTest::qWaitForWindowActive(about));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(!about->isVisible());
+    QCOMPARE(window_->AboutBox, about); // hidden, never destroyed
+    QVERIFY(!window_->windowIcon().isNull());
+}
+
+void TestHelpAbout::mainWindowStaysUsable() {
+    window_->HelpClick();
+    window_->aboutClick();
+    QVERIFY(QTest::qWaitForWindowExposed(window_->AboutBox));
+    QTest::mouseClick(window_->findChild<QPushButton*>("Start"), Qt::LeftButton);
+    QCOMPARE(readFile(folder_->path("default.wav")).size(), 58 + 88200);
+    QVERIFY(window_->HelpForm->isVisible());
+    QVERIFY(window_->AboutBox->isVisible());
+}
+
+void TestHelpAbout::closingTheMainWindowEndsTheProgram() {
+    // Runs the application's own event loop, as the program does: closing the main window
+    // must end it although the Help and About windows are still shown.
+    window_->HelpClick();
+    window_->aboutClick();
+    QVERIFY(QTest::qWaitForWindowExposed(window_->HelpForm));
+    bool endedByClose = true;
+    QTimer::singleShot(0, window_.get(), [this] { window_->close(); });
+    QTimer::singleShot(5000, qApp, [&endedByClose] {
+        endedByClose = false;
+        QCoreApplication::exit(1);
+    });
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(endedByClose);
+}
+
+QTEST_MAIN(TestHelpAbout)
+#include "test_help_about.moc"
