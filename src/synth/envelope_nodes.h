@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +27,15 @@ public:
 private:
     std::array<std::int16_t, kPictureColumns + 1> values_{};
 };
+
+/// The envelope at frame `j` (0-based) of a node of `perNode` frames that runs from the
+/// previous node's value towards the current one, rounded half to even.
+inline std::int64_t interpolate_envelope(std::int64_t previous, std::int64_t current, std::int64_t j,
+                                         std::int64_t perNode) {
+    const double fraction = static_cast<double>(j) / static_cast<double>(perNode);
+    return static_cast<std::int64_t>(
+        std::nearbyint(static_cast<double>(previous) + static_cast<double>(current - previous) * fraction));
+}
 
 /// Reads one node per column from the column's lowest black pixel: level L = 100 - y gives
 /// L * 127 / 100 for 8-bit sound and L * 32767 / 100 for 16-bit sound; a column without

@@ -1,86 +1,166 @@
 #include "synthesizer.h"
 
-#include <cmath>
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <numbers>
-#include <vector>
+#include <thread>
 
 namespace ondulo {
 
 namespace {
 
-constexpr std::size_t kBlockBytes = 1 << 16;
-
-// The rounded term reduced modulo 2^16, which both sample widths divide. Terms too large for
-// an integer (only absurd amplitudes give them) are reduced exactly in floating point.
-std::uint64_t wrappedTerm(double rounded) {
-    if (std::fabs(rounded) < 0x1p62)
-        return static_cast<std::uint64_t>(static_cast<std::int64_t>(rounded));
-    return static_cast<std::uint64_t>(static_cast<std::int64_t>(std::fmod(rounded, 65536.0)));
-}
+constexpr std::int64_t kBlockFrames = 1 << 14;
 
 } // namespace
 
-Synthesizer::Synthesizer(const SampleSettings& settings, const SoundPlan& plan,
-                         const EnvelopeNodes& nodes)
-    : plan_(plan), nodes_(nodes) {
-    angularStep_ = 2 * std::numbers::pi / plan.sampleRate;
-    const int inUse = settings.HarmonicCount < 0 ? 0 : std::min(settings.HarmonicCount, SampleSettings::kRows);
+Synthesizer::Synthesizer(const SampleSettings& settings, const SoundPlan& plan, const EnvelopeNodes& nodes,
+                         unsigned threads, TermKernel kernel)
+    : plan_(plan), nodes_(nodes), threads_(threads != 0 ? threads : std::max(1u, std::thread::hardware_concurrency())),
+      kernel_(kernel) {
+    const double angularStep = 2 * std::numbers::pi / plan.sampleRate;
+    const int inUse = std::clamp(settings.HarmonicCount, 0, SampleSettings::kRows);
     for (int i = 0; i < inUse; ++i) {
         const Harmonic& h = settings.Harmonics[static_cast<std::size_t>(i)];
-        rows_[static_cast<std::size_t>(i)] = Row{
-            static_cast<double>(h.Frequency),
-            h.Phase * std::numbers::pi / 180,
-            h.Enabled == 1 ? std::int64_t{h.Amplitude} : 0,
-        };
+        // A row that is off, or silent, adds round(sin(...) * 0) = 0 to every frame.
+        if (h.Enabled != 1 || h.Amplitude == 0)
+            continue;
+        rows_.push_back({h.Frequency * angularStep, h.Phase * std::numbers::pi / 180, h.Amplitude});
     }
-    rowCount_ = inUse;
 }
 
-std::uint16_t Synthesizer::sample(std::int64_t sampleIndex, std::int64_t envelope) const {
-    std::uint64_t sum = 0;
-    for (int i = 0; i < rowCount_; ++i) {
-        const Row& row = rows_[static_cast<std::size_t>(i)];
-        const double amplitude = static_cast<double>(row.amplitude * envelope) / 100;
-        const double angle = row.frequency * angularStep_ * static_cast<double>(sampleIndex) + row.phaseRadians;
-        sum += wrappedTerm(std::nearbyint(std::sin(angle) * amplitude));
+void Synthesizer::computeBlock(std::int64_t first, std::int64_t count, std::vector<std::uint8_t>& out) const {
+    const auto n = static_cast<std::size_t>(count);
+    std::vector<double> index(n);
+    std::vector<std::int64_t> envelope(n);
+    std::vector<double> amplitude(n);
+    std::vector<std::uint32_t> sums(n, 0);
+    const std::int64_t perNode = plan_.samplesPerNode;
+    for (std::size_t f = 0; f < n; ++f) {
+        const std::int64_t frame = first + static_cast<std::int64_t>(f);
+        const int node = static_cast<int>(frame / perNode);
+        envelope[f] = interpolate_envelope(nodes_[node - 1], nodes_[node], frame % perNode, perNode);
+        index[f] = static_cast<double>(frame + 1);
     }
-    if (plan_.bitsPerSample == 8)
-        return static_cast<std::uint8_t>(sum + 127);
-    return static_cast<std::uint16_t>(sum);
+    for (const Row& row : rows_) {
+        for (std::size_t f = 0; f < n; ++f)
+            amplitude[f] = static_cast<double>(row.amplitude * envelope[f]) / 100;
+        kernel_(row.step, row.phase, index.data(), amplitude.data(), sums.data(), n);
+    }
+
+    const int bytes = plan_.bytesPerSample();
+    out.resize(n * static_cast<std::size_t>(plan_.blockAlign()));
+    std::uint8_t* p = out.data();
+    for (std::size_t f = 0; f < n; ++f) {
+        const auto value = static_cast<std::uint16_t>(bytes == 1 ? (sums[f] + 127) & 0xFF : sums[f] & 0xFFFF);
+        for (int c = 0; c < plan_.channels; ++c) {
+            *p++ = static_cast<std::uint8_t>(value);
+            if (bytes == 2)
+                *p++ = static_cast<std::uint8_t>(value >> 8);
+        }
+    }
 }
 
 std::int64_t Synthesizer::run(const SampleSink& sink, const NodeProgress& progress) const {
-    std::vector<std::uint8_t> block;
-    block.reserve(kBlockBytes + 4);
-    const int bytes = plan_.bytesPerSample();
     const std::int64_t perNode = plan_.samplesPerNode;
-    std::int64_t sampleIndex = 0;
-    std::int64_t previous = nodes_[-1];
-    for (int k = 0; k < kPictureColumns; ++k) {
-        if (progress)
-            progress(k);
-        const std::int64_t current = nodes_[k];
-        for (std::int64_t j = 0; j < perNode; ++j) {
-            const double fraction = static_cast<double>(j) / static_cast<double>(perNode);
-            const auto envelope = static_cast<std::int64_t>(
-                std::nearbyint(static_cast<double>(previous) + static_cast<double>(current - previous) * fraction));
-            ++sampleIndex;
-            const std::uint16_t value = sample(sampleIndex, envelope);
-            for (int c = 0; c < plan_.channels; ++c) {
-                block.push_back(static_cast<std::uint8_t>(value));
-                if (bytes == 2)
-                    block.push_back(static_cast<std::uint8_t>(value >> 8));
+    const std::int64_t frames = plan_.frames;
+    const std::int64_t blocks = (frames + kBlockFrames - 1) / kBlockFrames;
+    const std::int64_t window = 2 * static_cast<std::int64_t>(threads_) + 2; // blocks in flight
+
+    // Blocks are claimed in order by the workers and written in order by this thread; a
+    // worker runs at most `window` blocks ahead of the writer.
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::vector<std::uint8_t>> slots(static_cast<std::size_t>(std::min(window, std::max<std::int64_t>(blocks, 1))));
+    std::vector<char> ready(slots.size(), 0);
+    std::int64_t nextToClaim = 0;
+    std::int64_t nextToWrite = 0;
+    bool stopping = false;
+    std::exception_ptr failure;
+
+    const auto worker = [&] {
+        for (;;) {
+            std::int64_t block = 0;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] {
+                    return stopping || nextToClaim >= blocks || nextToClaim < nextToWrite + static_cast<std::int64_t>(slots.size());
+                });
+                if (stopping || nextToClaim >= blocks)
+                    return;
+                block = nextToClaim++;
             }
-            if (block.size() >= kBlockBytes) {
-                sink(block.data(), block.size());
-                block.clear();
+            const std::int64_t first = block * kBlockFrames;
+            auto& slot = slots[static_cast<std::size_t>(block % static_cast<std::int64_t>(slots.size()))];
+            try {
+                computeBlock(first, std::min(kBlockFrames, frames - first), slot);
+            } catch (...) {
+                std::lock_guard lock(mutex);
+                failure = std::current_exception();
+                stopping = true;
+                changed.notify_all();
+                return;
             }
+            std::lock_guard lock(mutex);
+            ready[static_cast<std::size_t>(block % static_cast<std::int64_t>(slots.size()))] = 1;
+            changed.notify_all();
         }
-        previous = current;
+    };
+
+    std::vector<std::thread> workers;
+    if (blocks > 0)
+        for (unsigned t = 0; t < threads_ && static_cast<std::int64_t>(t) < blocks; ++t)
+            workers.emplace_back(worker);
+
+    const auto stopWorkers = [&] {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        changed.notify_all();
+        for (std::thread& t : workers)
+            t.join();
+        workers.clear();
+    };
+
+    // Each node's progress is reported before the first of its frames is written.
+    std::int64_t written = 0;
+    int nextNode = 0;
+    const auto reportUpTo = [&](std::int64_t frameEnd) {
+        while (nextNode < kPictureColumns && std::int64_t{nextNode} * perNode < frameEnd) {
+            if (progress)
+                progress(nextNode);
+            ++nextNode;
+        }
+    };
+    try {
+        for (std::int64_t block = 0; block < blocks; ++block) {
+            const auto at = static_cast<std::size_t>(block % static_cast<std::int64_t>(slots.size()));
+            const std::int64_t count = std::min(kBlockFrames, frames - written);
+            reportUpTo(written + count);
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return ready[at] != 0 || failure != nullptr; });
+                if (failure)
+                    std::rethrow_exception(failure);
+            }
+            sink(slots[at].data(), slots[at].size());
+            written += count;
+            std::lock_guard lock(mutex);
+            ready[at] = 0;
+            ++nextToWrite;
+            changed.notify_all();
+        }
+        reportUpTo(INT64_MAX);
+    } catch (...) {
+        stopWorkers();
+        throw;
     }
-    if (!block.empty())
-        sink(block.data(), block.size());
-    return sampleIndex;
+    stopWorkers();
+    return written;
 }
 
 } // namespace ondulo

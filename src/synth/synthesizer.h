@@ -1,49 +1,49 @@
 #pragma once
 
 #include "envelope_nodes.h"
+#include "reference_synthesizer.h"
 #include "settings/sample_settings.h"
 #include "sound_plan.h"
+#include "term_kernel.h"
 
 #include <array>
 #include <cstdint>
-#include <functional>
+#include <vector>
 
 namespace ondulo {
 
-/// Receives the sample bytes of a sound, in order, in blocks of bounded size.
-using SampleSink = std::function<void(const std::uint8_t* data, std::size_t size)>;
-
-/// Called before node k (0..440) is worked on.
-using NodeProgress = std::function<void(int node)>;
-
-/// Turns the envelope and the harmonic rows into PCM samples.
+/// The synthesis engine: the same bytes as `ReferenceSynthesizer`, computed fast.
 ///
-/// Within node k the envelope runs linearly from node k-1 (at the node's first frame) towards
-/// node k; each frame is the sum over the rows in use of
-/// round(sin(Frequency * 2pi/rate * n + Phase * pi/180) * Amplitude * envelope / 100),
-/// n counting frames from 1, every rounding half to even, the sum wrapping in the sample's
-/// width (8-bit samples are offset by 127). Stereo frames carry the same sample twice.
+/// The frames are cut into blocks that worker threads compute in parallel (vectorised sines
+/// where the processor has them; a stereo frame is computed once) and that the calling thread
+/// hands to the sink in order, so memory stays bounded whatever the sound's length. Rows that
+/// cannot sound (off, beyond the count, amplitude 0) are skipped. Progress is reported on the
+/// calling thread, node by node, in order.
 class Synthesizer {
 public:
-    Synthesizer(const SampleSettings& settings, const SoundPlan& plan, const EnvelopeNodes& nodes);
+    /// `threads` workers compute the blocks; 0 means one per processor core.
+    Synthesizer(const SampleSettings& settings, const SoundPlan& plan, const EnvelopeNodes& nodes,
+                unsigned threads = 0, TermKernel kernel = fastest_term_kernel());
 
-    /// Writes all `plan.frames` frames to `sink`; returns the frame count.
+    /// Writes all `plan.frames` frames to `sink`; returns the frame count. An exception from
+    /// the sink or the progress callback stops the workers and is passed on.
     std::int64_t run(const SampleSink& sink, const NodeProgress& progress = {}) const;
 
 private:
     struct Row {
-        double frequency;
-        double phaseRadians;
+        double step;  ///< Frequency * 2pi / SampleRate
+        double phase; ///< radians
         std::int64_t amplitude;
     };
 
-    std::uint16_t sample(std::int64_t sampleIndex, std::int64_t envelope) const;
+    /// Computes frames [first, first + count) into `out` as sample bytes.
+    void computeBlock(std::int64_t first, std::int64_t count, std::vector<std::uint8_t>& out) const;
 
     SoundPlan plan_;
     EnvelopeNodes nodes_;
-    std::array<Row, SampleSettings::kRows> rows_{};
-    int rowCount_ = 0;
-    double angularStep_ = 0;
+    std::vector<Row> rows_;
+    unsigned threads_;
+    TermKernel kernel_;
 };
 
 } // namespace ondulo

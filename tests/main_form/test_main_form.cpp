@@ -69,7 +69,8 @@ private slots:
     void startupFailureStopsTheSequence();
     void enterAfterStartWritesDefaultWav();
     void rendererWritesTheSameBytes();
-    void durationZeroDrawsProgress56Times();
+    void progressIsDrawn56Times_data();
+    void progressIsDrawn56Times();
     void markerTimerReturnsMarker();
     void refusedSettingsWriteNothing_data();
     void refusedSettingsWriteNothing();
@@ -307,9 +308,16 @@ void TestMainForm::rendererWritesTheSameBytes() {
     QCOMPARE(readFile(folder.path("cli.wav")), fromWindow);
 }
 
-void TestMainForm::durationZeroDrawsProgress56Times() {
+void TestMainForm::progressIsDrawn56Times_data() {
+    QTest::addColumn<int>("duration");
+    QTest::newRow("0 s: the header alone") << 0;
+    QTest::newRow("3 s") << 3;
+}
+
+void TestMainForm::progressIsDrawn56Times() {
+    QFETCH(int, duration);
     WorkFolder folder;
-    writeFile(folder.path("default.set"), settingsWith(2, 0));
+    writeFile(folder.path("default.set"), settingsWith(2, duration));
     RecordingDialogs dialogs;
     TF1 window(dialogs);
     window.show(); // a hidden widget is told of its moves only when shown
@@ -330,9 +338,9 @@ void TestMainForm::durationZeroDrawsProgress56Times() {
     marker->installEventFilter(&counter);
     window.StartClick();
     QCOMPARE(moves, 56);
-    QCOMPARE(marker->x(), 552);
-    QCOMPARE(readFile(folder.path("default.wav")).size(), 58);
-    QCOMPARE(control<QLabel>(window, "TactsLabel")->text(), QString("сгенерировано выборок: 0"));
+    QCOMPARE(marker->x(), 552); // over column 440
+    QCOMPARE(readFile(folder.path("default.wav")).size(), 58 + duration * 88200);
+    QCOMPARE(control<QLabel>(window, "TactsLabel")->text(), QString("сгенерировано выборок: %1").arg(duration * 44100));
     QCOMPARE(window.ProgressCounter, 441);
 }
 

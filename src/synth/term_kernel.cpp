@@ -1,0 +1,32 @@
+#include "term_kernel.h"
+
+#include "sine_term.h"
+
+namespace ondulo {
+
+#ifdef ONDULO_HAVE_SIMD_KERNELS
+void add_terms_avx2(double, double, const double*, const double*, std::uint32_t*, std::size_t);
+void add_terms_avx512(double, double, const double*, const double*, std::uint32_t*, std::size_t);
+#endif
+
+void add_terms_plain(double step, double phase, const double* index, const double* amplitude,
+                     std::uint32_t* sums, std::size_t n) {
+    for (std::size_t f = 0; f < n; ++f)
+        sums[f] += sine_term(step, index[f], phase, amplitude[f]);
+}
+
+std::vector<NamedTermKernel> available_term_kernels() {
+    std::vector<NamedTermKernel> kernels{{"plain", add_terms_plain}};
+#ifdef ONDULO_HAVE_SIMD_KERNELS
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2"))
+        kernels.push_back({"avx2", add_terms_avx2});
+    if (__builtin_cpu_supports("avx512f"))
+        kernels.push_back({"avx512", add_terms_avx512});
+#endif
+    return kernels;
+}
+
+TermKernel fastest_term_kernel() { return available_term_kernels().back().kernel; }
+
+} // namespace ondulo

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace ondulo {
+
+/// Adds one harmonic's terms to a block of frames: for each f < n,
+/// sums[f] += sine_term(step, index[f], phase, amplitude[f]) (modulo 2^32; the sample keeps
+/// the low 8 or 16 bits). Every kernel gives exactly the terms of `sine_term`.
+using TermKernel = void (*)(double step, double phase, const double* index, const double* amplitude,
+                            std::uint32_t* sums, std::size_t n);
+
+/// The plain kernel: one std::sin per frame.
+void add_terms_plain(double step, double phase, const double* index, const double* amplitude,
+                     std::uint32_t* sums, std::size_t n);
+
+/// A kernel with its name, for tests and benchmarks.
+struct NamedTermKernel {
+    const char* name;
+    TermKernel kernel;
+};
+
+/// Every kernel this build and this processor can run, the plain one first.
+std::vector<NamedTermKernel> available_term_kernels();
+
+/// The fastest kernel this processor runs: vectorised sines where the library and the
+/// instruction set allow, the plain kernel otherwise.
+TermKernel fastest_term_kernel();
+
+} // namespace ondulo

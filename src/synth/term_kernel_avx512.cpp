@@ -1,0 +1,34 @@
+// The term kernel for AVX-512: eight lanes. Compiled with -mavx512f (and no FMA).
+#include <immintrin.h>
+#include <sleef.h>
+
+namespace {
+
+using VD = __m512d;
+inline VD v_set1(double v) { return _mm512_set1_pd(v); }
+inline VD v_load(const double* p) { return _mm512_loadu_pd(p); }
+inline VD v_add(VD a, VD b) { return _mm512_add_pd(a, b); }
+inline VD v_sub(VD a, VD b) { return _mm512_sub_pd(a, b); }
+inline VD v_mul(VD a, VD b) { return _mm512_mul_pd(a, b); }
+inline VD v_abs(VD a) { return _mm512_abs_pd(a); }
+// The masked forms with an explicit source: the plain ones trip GCC 12's uninitialised-use
+// warning inside its own header.
+inline VD v_round(VD a) {
+    return _mm512_mask_roundscale_pd(_mm512_setzero_pd(), 0xFF, a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+}
+inline unsigned v_mask_le(VD a, VD b) { return _mm512_cmp_pd_mask(a, b, _CMP_LE_OQ); }
+inline unsigned v_mask_gt(VD a, VD b) { return _mm512_cmp_pd_mask(a, b, _CMP_GT_OQ); }
+inline unsigned v_mask_ge(VD a, VD b) { return _mm512_cmp_pd_mask(a, b, _CMP_GE_OQ); }
+// Lanes out of the int32 range are recomputed by the caller; the conversion result is unused.
+inline void v_store_int32(int* out, VD a) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out),
+                       _mm512_mask_cvt_roundpd_epi32(_mm256_setzero_si256(), 0xFF, a,
+                                                     _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+}
+
+} // namespace
+
+#define KERNEL_NAME add_terms_avx512
+#define LANES 8
+#define V_SIN Sleef_sind8_u35avx512f
+#include "term_kernel_simd.h"
