@@ -36,11 +36,9 @@ std::string FileError::textFor(int code) {
 namespace {
 
 bool folderExists(const std::string& path) {
-    std::string folder = folder_part(path);
-    if (folder.empty())
-        folder = ".";
+    const std::string folder = folder_part(path);
     struct stat st {};
-    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return ::stat(folder.empty() ? "." : folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 } // namespace

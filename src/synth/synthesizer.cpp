@@ -39,15 +39,27 @@ void Synthesizer::computeBlock(std::int64_t first, std::int64_t count, std::vect
     std::vector<double> amplitude(n);
     std::vector<std::uint32_t> sums(n, 0);
     const std::int64_t perNode = plan_.samplesPerNode;
+    int node = static_cast<int>(first / perNode);
+    std::int64_t j = first % perNode;
     for (std::size_t f = 0; f < n; ++f) {
-        const std::int64_t frame = first + static_cast<std::int64_t>(f);
-        const int node = static_cast<int>(frame / perNode);
-        envelope[f] = interpolate_envelope(nodes_[node - 1], nodes_[node], frame % perNode, perNode);
-        index[f] = static_cast<double>(frame + 1);
+        envelope[f] = interpolate_envelope(nodes_[node - 1], nodes_[node], j, perNode);
+        index[f] = static_cast<double>(first + static_cast<std::int64_t>(f) + 1);
+        if (++j == perNode) {
+            j = 0;
+            ++node;
+        }
     }
     for (const Row& row : rows_) {
-        for (std::size_t f = 0; f < n; ++f)
-            amplitude[f] = static_cast<double>(row.amplitude * envelope[f]) / 100;
+        // The envelope holds its value for several frames at a time: divide once per value.
+        std::int64_t lastEnvelope = -1;
+        double lastAmplitude = 0;
+        for (std::size_t f = 0; f < n; ++f) {
+            if (envelope[f] != lastEnvelope) {
+                lastEnvelope = envelope[f];
+                lastAmplitude = static_cast<double>(row.amplitude * lastEnvelope) / 100;
+            }
+            amplitude[f] = lastAmplitude;
+        }
         kernel_(row.step, row.phase, index.data(), amplitude.data(), sums.data(), n);
     }
 

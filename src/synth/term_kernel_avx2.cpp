@@ -2,6 +2,8 @@
 #include <immintrin.h>
 #include <sleef.h>
 
+#include <cstdint>
+
 namespace {
 
 using VD = __m256d;
@@ -17,6 +19,11 @@ inline unsigned v_mask_gt(VD a, VD b) { return static_cast<unsigned>(_mm256_move
 inline unsigned v_mask_ge(VD a, VD b) { return static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(a, b, _CMP_GE_OQ))); }
 // Lanes out of the int32 range are recomputed by the caller; the conversion result is unused.
 inline void v_store_int32(int* out, VD a) { _mm_store_si128(reinterpret_cast<__m128i*>(out), _mm256_cvtpd_epi32(a)); }
+// sums[0..3] += the integers in `a` (which are integral and within the int32 range).
+inline void v_add_int32(std::uint32_t* sums, VD a) {
+    auto* p = reinterpret_cast<__m128i*>(sums);
+    _mm_storeu_si128(p, _mm_add_epi32(_mm_loadu_si128(p), _mm256_cvtpd_epi32(a)));
+}
 
 } // namespace
 

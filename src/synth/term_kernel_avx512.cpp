@@ -2,6 +2,8 @@
 #include <immintrin.h>
 #include <sleef.h>
 
+#include <cstdint>
+
 namespace {
 
 using VD = __m512d;
@@ -20,10 +22,14 @@ inline unsigned v_mask_le(VD a, VD b) { return _mm512_cmp_pd_mask(a, b, _CMP_LE_
 inline unsigned v_mask_gt(VD a, VD b) { return _mm512_cmp_pd_mask(a, b, _CMP_GT_OQ); }
 inline unsigned v_mask_ge(VD a, VD b) { return _mm512_cmp_pd_mask(a, b, _CMP_GE_OQ); }
 // Lanes out of the int32 range are recomputed by the caller; the conversion result is unused.
-inline void v_store_int32(int* out, VD a) {
-    _mm256_store_si256(reinterpret_cast<__m256i*>(out),
-                       _mm512_mask_cvt_roundpd_epi32(_mm256_setzero_si256(), 0xFF, a,
-                                                     _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+inline __m256i v_to_int32(VD a) {
+    return _mm512_mask_cvt_roundpd_epi32(_mm256_setzero_si256(), 0xFF, a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+}
+inline void v_store_int32(int* out, VD a) { _mm256_store_si256(reinterpret_cast<__m256i*>(out), v_to_int32(a)); }
+// sums[0..7] += the integers in `a` (which are integral and within the int32 range).
+inline void v_add_int32(std::uint32_t* sums, VD a) {
+    auto* p = reinterpret_cast<__m256i*>(sums);
+    _mm256_storeu_si256(p, _mm256_add_epi32(_mm256_loadu_si256(p), v_to_int32(a)));
 }
 
 } // namespace

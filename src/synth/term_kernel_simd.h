@@ -45,6 +45,10 @@ void KERNEL_NAME(double step, double phase, const double* index, const double* a
         const VD margin = v_mul(v_abs(a), v_set1(kTieMargin));
         const unsigned unsafe = v_mask_le(tie, margin) | v_mask_gt(v_abs(x), v_set1(kLargestArgument)) |
                                 v_mask_ge(v_abs(a), v_set1(kLargestAmplitude));
+        if (unsafe == 0) {
+            v_add_int32(sums + f, r);
+            continue;
+        }
         alignas(64) std::int32_t terms[LANES];
         v_store_int32(terms, r);
         for (std::size_t lane = 0; lane < LANES; ++lane) {
