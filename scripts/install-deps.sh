@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that Ondulo needs to build and run; with --test, also what
-# the test suite needs (a PulseAudio server for the playback test). Run as root.
+# the test suite needs (a PulseAudio server for the playback test, clang for the fuzzers).
+# Run as root.
 set -euo pipefail
 
 packages=(
@@ -9,7 +10,7 @@ packages=(
     fonts-paratype
 )
 if [[ "${1:-}" == "--test" ]]; then
-    packages+=(pulseaudio pulseaudio-utils)
+    packages+=(pulseaudio pulseaudio-utils clang-14 libclang-rt-14-dev)
 fi
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, then builds and runs the whole test suite twice: a normal build,
-# and a build with AddressSanitizer and UndefinedBehaviorSanitizer. Warnings are errors.
+# and a build with AddressSanitizer and UndefinedBehaviorSanitizer; warnings are errors.
+# Last, every fuzz target runs for a bounded time (scripts/fuzz.sh).
 # A private PulseAudio server with a null sink plays the sounds of the playback tests; it is
 # ended by its process id when the script ends.
 set -euo pipefail
@@ -49,3 +50,4 @@ start_audio
 run_suite "$root/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_suite "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DONDULO_SANITIZE=ON
+"$root/scripts/fuzz.sh"

@@ -31,7 +31,10 @@ QImage load_bitmap(const QString& path) {
     errno = 0;
     if (!file.open(QIODevice::ReadOnly) || QFileInfo(path).isDir())
         throw StreamError::cannotOpen(QFile::encodeName(path).toStdString(), errno != 0 ? errno : EISDIR);
-    const QByteArray bytes = file.readAll();
+    return decode_bitmap(file.readAll());
+}
+
+QImage decode_bitmap(const QByteArray& bytes) {
     if (bytes.size() < kFileHeaderSize + kInfoHeaderMinSize)
         throw StreamError::readError();
     if (bytes[0] != 'B' || bytes[1] != 'M')

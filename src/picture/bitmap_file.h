@@ -11,6 +11,9 @@ namespace ondulo {
 /// <reason>", "Bitmap image is not valid", or "Stream read error" for a file that ends early.
 QImage load_bitmap(const QString& path);
 
+/// Decodes the bytes of a Windows bitmap file, with the errors of `load_bitmap`.
+QImage decode_bitmap(const QByteArray& bytes);
+
 /// Writes `image` as a Windows bitmap to `path`, replacing an existing file only once the new
 /// one is complete. Throws `StreamError`: "Cannot create file "<path>". <reason>" when the
 /// file cannot be created, "Stream write error" when writing fails.

@@ -1,9 +1,9 @@
 #include "sndfile_audio_output.h"
 
 #include "sndfile_stream.h"
+#include "sound_file.h"
 
 #include <QAudioSink>
-#include <QFile>
 #include <QMediaDevices>
 #include <algorithm>
 #include <stdexcept>
@@ -14,21 +14,15 @@ SndfileAudioOutput::~SndfileAudioOutput() { close(); }
 
 void SndfileAudioOutput::open(const QString& path) {
     close();
-    SF_INFO info{};
-    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
-    if (file == nullptr)
-        throw std::runtime_error(sf_strerror(nullptr));
+    auto file = std::make_unique<SoundFile>(path);
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull()) {
-        sf_close(file);
+    if (device.isNull())
         throw std::runtime_error("No sound output device is available");
-    }
-    file_ = file;
-    info_ = info;
+    file_ = std::move(file);
     device_ = device;
     format_ = QAudioFormat();
-    format_.setSampleRate(info.samplerate);
-    format_.setChannelCount(info.channels);
+    format_.setSampleRate(file_->info().samplerate);
+    format_.setChannelCount(file_->info().channels);
     format_.setSampleFormat(QAudioFormat::Int16);
     startMs_ = 0;
     stoppedMs_ = 0;
@@ -36,9 +30,7 @@ void SndfileAudioOutput::open(const QString& path) {
 
 void SndfileAudioOutput::close() {
     releaseSink();
-    if (file_ != nullptr)
-        sf_close(file_);
-    file_ = nullptr;
+    file_.reset();
     stoppedMs_ = 0;
 }
 
@@ -57,7 +49,8 @@ void SndfileAudioOutput::play() {
     releaseSink();
     startMs_ = from;
     stoppedMs_ = from;
-    stream_ = std::make_unique<SndfileStream>(file_, info_.channels, info_.samplerate * from / 1000);
+    const SF_INFO& info = file_->info();
+    stream_ = std::make_unique<SndfileStream>(file_->handle(), info.channels, info.samplerate * from / 1000);
     sink_ = std::make_unique<QAudioSink>(device_, format_);
     sink_->start(stream_.get());
 }
@@ -87,11 +80,9 @@ AudioOutput::Mode SndfileAudioOutput::mode() const {
     return paused_ ? Mode::Paused : Mode::Playing;
 }
 
-std::int64_t SndfileAudioOutput::framesToMs(sf_count_t frames) const {
-    return info_.samplerate > 0 ? frames * 1000 / info_.samplerate : 0;
+std::int64_t SndfileAudioOutput::lengthMs() const {
+    return file_ != nullptr ? file_->info().frames * 1000 / file_->info().samplerate : 0;
 }
-
-std::int64_t SndfileAudioOutput::lengthMs() const { return file_ != nullptr ? framesToMs(info_.frames) : 0; }
 
 std::int64_t SndfileAudioOutput::positionMs() const {
     if (!sink_)

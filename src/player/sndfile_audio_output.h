@@ -9,6 +9,7 @@
 
 class QAudioSink;
 class SndfileStream;
+class SoundFile;
 
 /// The production sound output: libsndfile decodes the file (any format it reads: PCM of any
 /// width, float, mu-law, A-law, ADPCM; mono or stereo; any rate) and Qt's audio sink plays it
@@ -31,10 +32,8 @@ public:
 
 private:
     void releaseSink();
-    std::int64_t framesToMs(sf_count_t frames) const;
 
-    SNDFILE* file_ = nullptr;
-    SF_INFO info_{};
+    std::unique_ptr<SoundFile> file_;
     QAudioDevice device_;
     QAudioFormat format_;
     std::unique_ptr<SndfileStream> stream_;

@@ -1,4 +1,5 @@
-// The term kernel for AVX2: four lanes. Compiled with -mavx2 (and no FMA).
+// The term kernel for AVX2: four lanes. Compiled with -mavx2; -ffp-contract=off keeps every
+// multiplication and addition separately rounded.
 #include <immintrin.h>
 #include <sleef.h>
 

@@ -1,4 +1,5 @@
-// The term kernel for AVX-512: eight lanes. Compiled with -mavx512f (and no FMA).
+// The term kernel for AVX-512: eight lanes. Compiled with -mavx512f; -ffp-contract=off keeps
+// every multiplication and addition separately rounded.
 #include <immintrin.h>
 #include <sleef.h>
 
