@@ -12,7 +12,9 @@ jobs=$(nproc)
 audio_dir=$(mktemp -d)
 audio_pids=()
 stop_audio() {
-    for pid in "${audio_pids[@]}"; do
+    # The stream first, then the server it plays to.
+    for ((i = ${#audio_pids[@]} - 1; i >= 0; i--)); do
+        pid=${audio_pids[i]}
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     done

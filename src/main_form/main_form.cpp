@@ -29,6 +29,7 @@
 #include <QLocale>
 #include <QShortcut>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -204,6 +205,29 @@ void TF1::connectHandlers() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Shared by the commands
+
+template <typename Command> void TF1::guarded(Command&& command) {
+    try {
+        command();
+    } catch (const std::exception& error) {
+        showError(error);
+    }
+}
+
+std::optional<QString> TF1::chooseFileToOpen(FileDialog& dialog, const char* extension, const QString& refusal) {
+    // A cancelled dialog changes nothing: no refusal, and no reload of the last file over what
+    // the user changed since.
+    if (!dialogs_.execute(this, dialog))
+        return std::nullopt;
+    if (ondulo::extension_of(toPath(dialog.fileName)) != extension) {
+        dialogs_.messageBox(refusal);
+        return std::nullopt;
+    }
+    return dialog.fileName;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Start-up
 
 void TF1::FormCreate() {
@@ -337,16 +361,10 @@ void TF1::ClearButtonClick() {
 // Picture files
 
 void TF1::OpenBMPClick() {
-    // A cancelled dialog changes nothing: no refusal, and no reload of the last picture over
-    // the user's drawing.
-    if (!dialogs_.execute(this, OpenBMPDialog))
+    const auto name = chooseFileToOpen(OpenBMPDialog, ".bmp", QStringLiteral("Не выбран файл в формате Windows Bitmap (*.bmp)"));
+    if (!name)
         return;
-    const QString name = OpenBMPDialog.fileName;
-    if (ondulo::extension_of(toPath(name)) != ".bmp") {
-        dialogs_.messageBox(QStringLiteral("Не выбран файл в формате Windows Bitmap (*.bmp)"));
-        return;
-    }
-    PictureFileName = name;
+    PictureFileName = *name;
     guarded([&] {
         ui->BMP_sample->setImage(ondulo::load_bitmap(PictureFileName));
         updateBMP_name();
@@ -513,15 +531,10 @@ void TF1::LoadSampleSettings(const QString& fileName) {
 }
 
 void TF1::OpenSETbuttonClick() {
-    // A cancelled dialog changes nothing: the panel keeps the user's changes.
-    if (!dialogs_.execute(this, OpenSETDialog))
+    const auto name = chooseFileToOpen(OpenSETDialog, ".set", QStringLiteral("Не выбран файл настроек звука (*.set)"));
+    if (!name)
         return;
-    const QString name = OpenSETDialog.fileName;
-    if (ondulo::extension_of(toPath(name)) != ".set") {
-        dialogs_.messageBox(QStringLiteral("Не выбран файл настроек звука (*.set)"));
-        return;
-    }
-    SettingsFileName = name;
+    SettingsFileName = *name;
     updateSETfilename();
     guarded([&] {
         LoadSampleSettings(SettingsFileName);
@@ -730,14 +743,6 @@ void TF1::aboutClick() {
 void TF1::ExitButtonClick() { close(); }
 
 void TF1::exit_menuClick() { close(); }
-
-template <typename Command> void TF1::guarded(Command&& command) {
-    try {
-        command();
-    } catch (const std::exception& error) {
-        showError(error);
-    }
-}
 
 void TF1::showError(const std::exception& error) {
     dialogs_.errorBox(this, QString::fromStdString(ondulo::with_full_stop(error.what())));

@@ -11,6 +11,7 @@
 #include <array>
 #include <exception>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class TAboutBox;
@@ -137,6 +138,9 @@ private:
     /// Runs a command; a failure ends it and reaches the error box.
     template <typename Command> void guarded(Command&& command);
     void eraseDisc(int X, int Y);
+    /// Shows an open dialog; the confirmed name if its extension is exactly `extension`
+    /// (letter case counts), else shows `refusal`. Nothing on a cancel.
+    std::optional<QString> chooseFileToOpen(FileDialog& dialog, const char* extension, const QString& refusal);
     /// Reads `edit` by the number rule into `field`, then warns of a fault.
     void storeTypedNumber(const QLineEdit* edit, std::int32_t& field);
 
