@@ -1,8 +1,6 @@
 #include "about_form.h"
 #include "help_form.h"
-#include "main_form.h"
-#include "recording_dialogs.h"
-#include "work_folder.h"
+#include "window_fixture.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -25,53 +23,48 @@ private slots:
     void closingTheMainWindowEndsTheProgram();
 
 private:
-    QPlainTextEdit* panel(const char* name) { return window_->HelpForm->findChild<QPlainTextEdit*>(name); }
-    QListWidget* list() { return window_->HelpForm->findChild<QListWidget*>("HelpListBox"); }
+    QPlainTextEdit* panel(const char* name) { return f_->window->HelpForm->findChild<QPlainTextEdit*>(name); }
+    QListWidget* list() { return f_->window->HelpForm->findChild<QListWidget*>("HelpListBox"); }
     /// The panel on top: the one the user reads.
     QString shownPanel() {
         for (const char* name : {"Memo1", "Memo2", "Memo3", "Memo4"})
-            if (panel(name)->isVisibleTo(window_->HelpForm))
+            if (panel(name)->isVisibleTo(f_->window->HelpForm))
                 return name;
-        return panel("HelpMemo")->isVisibleTo(window_->HelpForm) ? "HelpMemo" : "";
+        return panel("HelpMemo")->isVisibleTo(f_->window->HelpForm) ? "HelpMemo" : "";
     }
 
-    std::unique_ptr<WorkFolder> folder_;
-    RecordingDialogs dialogs_;
-    std::unique_ptr<TF1> window_;
+    std::unique_ptr<WindowFixture> f_;
 };
 
 void TestHelpAbout::init() {
-    folder_ = std::make_unique<WorkFolder>();
-    dialogs_ = {};
-    window_ = std::make_unique<TF1>(dialogs_);
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    f_ = std::make_unique<WindowFixture>();
+    f_->window->show();
+    QVERIFY(QTest::qWaitForWindowActive(f_->window.get()));
 }
 
 void TestHelpAbout::cleanup() {
-    window_.reset();
-    folder_.reset();
+    f_.reset();
 }
 
 void TestHelpAbout::f1OpensHelpOnce() {
-    QVERIFY(!window_->HelpForm->isVisible());
-    QVERIFY(!window_->AboutBox->isVisible());
+    QVERIFY(!f_->window->HelpForm->isVisible());
+    QVERIFY(!f_->window->AboutBox->isVisible());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
-    QVERIFY(window_->HelpForm->isVisible());
-    QCOMPARE(window_->HelpForm->windowTitle(), QString("Помощь"));
-    QVERIFY(QTest::qWaitForWindowExposed(window_->HelpForm));
+    QVERIFY(f_->window->HelpForm->isVisible());
+    QCOMPARE(f_->window->HelpForm->windowTitle(), QString("Помощь"));
+    QVERIFY(QTest::qWaitForWindowExposed(f_->window->HelpForm));
     QCOMPARE(shownPanel(), QString("HelpMemo"));
     QCOMPARE(list()->currentRow(), -1);
-    window_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    f_->window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f_->window.get()));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
-    QCOMPARE(window_->findChildren<THelpForm*>().size(), 1);
-    QVERIFY(window_->HelpForm->isVisible());
+    QCOMPARE(f_->window->findChildren<THelpForm*>().size(), 1);
+    QVERIFY(f_->window->HelpForm->isVisible());
 }
 
 void TestHelpAbout::topicsSwitchByClickAndKeys() {
-    window_->HelpClick();
-    QVERIFY(QTest::qWaitForWindowExposed(window_->HelpForm));
+    f_->window->HelpClick();
+    QVERIFY(QTest::qWaitForWindowExposed(f_->window->HelpForm));
     QCOMPARE(list()->count(), 5);
     QCOMPARE(list()->item(0)->text(), QString("Общие сведения о программе"));
     QCOMPARE(list()->item(4)->text(), QString("Контакты"));
@@ -91,7 +84,7 @@ void TestHelpAbout::topicsSwitchByClickAndKeys() {
     QCOMPARE(shownPanel(), QString("HelpMemo"));
     list()->setCurrentRow(-1);
     QCOMPARE(shownPanel(), QString("HelpMemo"));
-    QVERIFY(panel("HelpMemo")->isVisibleTo(window_->HelpForm)); // never hidden
+    QVERIFY(panel("HelpMemo")->isVisibleTo(f_->window->HelpForm)); // never hidden
 }
 
 void TestHelpAbout::topicTexts_data() {
@@ -134,16 +127,16 @@ void TestHelpAbout::topicTexts() {
 }
 
 void TestHelpAbout::enlargingKeepsTheControls() {
-    window_->HelpClick();
-    window_->HelpForm->resize(1200, 600);
+    f_->window->HelpClick();
+    f_->window->HelpForm->resize(1200, 600);
     QCOMPARE(list()->geometry(), QRect(3, 8, 193, 225));
     for (const char* name : {"HelpMemo", "Memo1", "Memo2", "Memo3", "Memo4"})
         QCOMPARE(panel(name)->geometry(), QRect(200, 8, 593, 225));
 }
 
 void TestHelpAbout::aboutHidesOnOk() {
-    window_->aboutClick();
-    TAboutBox* about = window_->AboutBox;
+    f_->window->aboutClick();
+    TAboutBox* about = f_->window->AboutBox;
     QVERIFY(QTest::qWaitForWindowExposed(about));
     QCOMPARE(about->windowTitle(), QString("О программе"));
     QCOMPARE(about->size(), QSize(161, 135));
@@ -153,32 +146,32 @@ void TestHelpAbout::aboutHidesOnOk() {
     QVERIFY(!about->findChild<QLabel*>("ProgramIcon")->pixmap().isNull());
     QTest::mouseClick(about->findChild<QPushButton*>("OKButton"), Qt::LeftButton);
     QVERIFY(!about->isVisible());
-    window_->aboutClick();
+    f_->window->aboutClick();
     QVERIFY(QTest::qWaitForWindowActive(about));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QVERIFY(!about->isVisible());
-    QCOMPARE(window_->AboutBox, about); // hidden, never destroyed
-    QVERIFY(!window_->windowIcon().isNull());
+    QCOMPARE(f_->window->AboutBox, about); // hidden, never destroyed
+    QVERIFY(!f_->window->windowIcon().isNull());
 }
 
 void TestHelpAbout::mainWindowStaysUsable() {
-    window_->HelpClick();
-    window_->aboutClick();
-    QVERIFY(QTest::qWaitForWindowExposed(window_->AboutBox));
-    QTest::mouseClick(window_->findChild<QPushButton*>("Start"), Qt::LeftButton);
-    QCOMPARE(readFile(folder_->path("default.wav")).size(), 58 + 88200);
-    QVERIFY(window_->HelpForm->isVisible());
-    QVERIFY(window_->AboutBox->isVisible());
+    f_->window->HelpClick();
+    f_->window->aboutClick();
+    QVERIFY(QTest::qWaitForWindowExposed(f_->window->AboutBox));
+    QTest::mouseClick(f_->window->findChild<QPushButton*>("Start"), Qt::LeftButton);
+    QCOMPARE(readFile(f_->folder.path("default.wav")).size(), 58 + 88200);
+    QVERIFY(f_->window->HelpForm->isVisible());
+    QVERIFY(f_->window->AboutBox->isVisible());
 }
 
 void TestHelpAbout::closingTheMainWindowEndsTheProgram() {
     // Runs the application's own event loop, as the program does: closing the main window
     // must end it although the Help and About windows are still shown.
-    window_->HelpClick();
-    window_->aboutClick();
-    QVERIFY(QTest::qWaitForWindowExposed(window_->HelpForm));
+    f_->window->HelpClick();
+    f_->window->aboutClick();
+    QVERIFY(QTest::qWaitForWindowExposed(f_->window->HelpForm));
     bool endedByClose = true;
-    QTimer::singleShot(0, window_.get(), [this] { window_->close(); });
+    QTimer::singleShot(0, f_->window.get(), [this] { f_->window->close(); });
     QTimer::singleShot(5000, qApp, [&endedByClose] {
         endedByClose = false;
         QCoreApplication::exit(1);

@@ -1,8 +1,6 @@
-#include "main_form.h"
 #include "picture/canvas.h"
 #include "picture_box.h"
-#include "recording_dialogs.h"
-#include "work_folder.h"
+#include "window_fixture.h"
 
 #include <QPushButton>
 #include <QWindow>
@@ -66,41 +64,36 @@ private slots:
 private:
     ondulo::Canvas& canvas() { return picture_->canvas(); }
 
-    std::unique_ptr<WorkFolder> folder_;
-    RecordingDialogs dialogs_;
-    std::unique_ptr<TF1> window_;
+    std::unique_ptr<WindowFixture> f_;
     PictureBox* picture_ = nullptr;
     std::unique_ptr<Mouse> mouse_;
 };
 
 void TestEnvelopeEditor::init() {
-    folder_ = std::make_unique<WorkFolder>();
-    dialogs_ = {};
-    window_ = std::make_unique<TF1>(dialogs_);
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-    window_->DirectPlayTimer.stop(); // the marker stays over columns 0..2
-    picture_ = window_->findChild<PictureBox*>("BMP_sample");
+    f_ = std::make_unique<WindowFixture>();
+    f_->window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f_->window.get()));
+    f_->window->DirectPlayTimer.stop(); // the marker stays over columns 0..2
+    picture_ = f_->window->findChild<PictureBox*>("BMP_sample");
     picture_->setImage(filled(ondulo::Canvas::kWhite));
-    mouse_ = std::make_unique<Mouse>(*window_, picture_);
+    mouse_ = std::make_unique<Mouse>(*f_->window, picture_);
 }
 
 void TestEnvelopeEditor::cleanup() {
     mouse_.reset();
-    window_.reset();
-    folder_.reset();
+    f_.reset();
 }
 
 void TestEnvelopeEditor::clickWithoutMoveChangesNothing() {
-    picture_->setImage(window_->findChild<PictureBox*>("BMP_sample")->canvas().image()); // fresh pen
+    picture_->setImage(f_->window->findChild<PictureBox*>("BMP_sample")->canvas().image()); // fresh pen
     mouse_->click(Qt::LeftButton, 30, 50);
     QCOMPARE(blackIn(canvas(), 0, 440, 0, 99), 0);
-    QVERIFY(!window_->DrawingActive);
+    QVERIFY(!f_->window->DrawingActive);
 }
 
 void TestEnvelopeEditor::strokeOmitsItsEndPoint() {
     mouse_->press(Qt::LeftButton, 10, 50);
-    QVERIFY(window_->DrawingActive);
+    QVERIFY(f_->window->DrawingActive);
     mouse_->move(20, 50);
     QCOMPARE(blackIn(canvas(), 10, 19, 50, 50), 10);
     QVERIFY(!canvas().isBlack(20, 50));
@@ -108,7 +101,7 @@ void TestEnvelopeEditor::strokeOmitsItsEndPoint() {
     mouse_->move(30, 50); // the stroke goes on from (20, 50)
     QVERIFY(canvas().isBlack(20, 50));
     mouse_->release(Qt::LeftButton, 30, 50);
-    QVERIFY(!window_->DrawingActive);
+    QVERIFY(!f_->window->DrawingActive);
     QVERIFY(!canvas().isBlack(30, 50));
 }
 
@@ -146,7 +139,7 @@ void TestEnvelopeEditor::modifierPausesAStroke() {
     mouse_->move(60, 60);
     QCOMPARE(blackIn(canvas(), 41, 440, 11, 99), 0);
     mouse_->release(Qt::RightButton, 60, 60);
-    QVERIFY(!window_->DrawingActive);
+    QVERIFY(!f_->window->DrawingActive);
     mouse_->move(80, 60);
     QCOMPARE(blackIn(canvas(), 41, 440, 11, 99), 0);
     mouse_->release(Qt::LeftButton, 80, 60);
@@ -164,7 +157,7 @@ void TestEnvelopeEditor::strokeLeavingAndComingBack() {
 
 void TestEnvelopeEditor::pressOnTheMarkerStartsNoStroke() {
     mouse_->press(Qt::LeftButton, 1, 50);
-    QVERIFY(!window_->DrawingActive);
+    QVERIFY(!f_->window->DrawingActive);
     mouse_->move(30, 50);
     mouse_->release(Qt::LeftButton, 30, 50);
     QCOMPARE(blackIn(canvas(), 0, 440, 0, 99), 0);
@@ -177,14 +170,14 @@ void TestEnvelopeEditor::pressOnTheMarkerStartsNoStroke() {
 
 void TestEnvelopeEditor::middleButtonNeitherDrawsNorStarts() {
     mouse_->press(Qt::MiddleButton, 10, 50);
-    QVERIFY(!window_->DrawingActive);
+    QVERIFY(!f_->window->DrawingActive);
     mouse_->move(30, 50);
     mouse_->release(Qt::MiddleButton, 30, 50);
     QCOMPARE(blackIn(canvas(), 0, 440, 0, 99), 0);
     // Its release over the picture ends a stroke.
-    window_->DrawingActive = true;
+    f_->window->DrawingActive = true;
     mouse_->click(Qt::MiddleButton, 50, 50);
-    QVERIFY(!window_->DrawingActive);
+    QVERIFY(!f_->window->DrawingActive);
 }
 
 void TestEnvelopeEditor::rightStrokeReleasedOutsideGoesOn() {
@@ -194,13 +187,13 @@ void TestEnvelopeEditor::rightStrokeReleasedOutsideGoesOn() {
     QVERIFY(canvas().isBlack(4, 50));
     mouse_->move(200, 150);              // outside: not reported
     mouse_->release(Qt::RightButton, 200, 150); // nor is the release
-    QVERIFY(window_->DrawingActive);
+    QVERIFY(f_->window->DrawingActive);
     QVERIFY(canvas().isBlack(200, 96));
 }
 
 void TestEnvelopeEditor::clearWhitensWhateverThePen() {
     picture_->setImage(filled(ondulo::Canvas::kBlack));
-    auto* clear = window_->findChild<QPushButton*>("ClearButton");
+    auto* clear = f_->window->findChild<QPushButton*>("ClearButton");
     mouse_->click(Qt::RightButton, 100, 50); // the pen is white now
     QTest::mouseClick(clear, Qt::LeftButton);
     QCOMPARE(blackIn(canvas(), 0, 440, 0, 99), 0);
@@ -212,20 +205,20 @@ void TestEnvelopeEditor::clearWhitensWhateverThePen() {
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 441; ++x)
             QCOMPARE(canvas().image().pixel(x, y), ondulo::Canvas::kWhite);
-    QCOMPARE(window_->PictureFileName, QString("default.bmp"));
+    QCOMPARE(f_->window->PictureFileName, QString("default.bmp"));
 }
 
 void TestEnvelopeEditor::startSynthesisesTheDrawing() {
     mouse_->press(Qt::LeftButton, 100, 30);
     mouse_->move(100, 31); // one pixel: (100, 30), level 70
     mouse_->release(Qt::LeftButton, 100, 31);
-    window_->StartClick();
-    QVERIFY(dialogs_.errors.isEmpty());
-    QCOMPARE(int(window_->EnvelopeNodes[100]), 70 * 32767 / 100);
-    QCOMPARE(int(window_->EnvelopeNodes[99]), 0);
-    QCOMPARE(int(window_->EnvelopeNodes[101]), 0);
+    f_->window->StartClick();
+    QVERIFY(f_->dialogs.errors.isEmpty());
+    QCOMPARE(int(f_->window->EnvelopeNodes[100]), 70 * 32767 / 100);
+    QCOMPARE(int(f_->window->EnvelopeNodes[99]), 0);
+    QCOMPARE(int(f_->window->EnvelopeNodes[101]), 0);
     // Node 100 sounds between frames 10000 and 10200; the rest is silence.
-    const QByteArray wav = readFile(folder_->path("default.wav"));
+    const QByteArray wav = readFile(f_->folder.path("default.wav"));
     QCOMPARE(wav.size(), 58 + 88200);
     const QByteArray samples = wav.mid(58);
     QVERIFY(samples.left(2 * 10000).count('\0') == 2 * 10000);

@@ -7,6 +7,8 @@
 #include "work_folder.h"
 
 #include <QProcess>
+#include "little_endian.h"
+
 #include <QtTest>
 #include <optional>
 
@@ -46,13 +48,6 @@ ondulo::SampleSettings defaults() {
     s.Harmonics[0] = {440, 20, 0, 1};
     s.Harmonics[1] = {1000, 15, 0, 1};
     return s;
-}
-
-quint32 le(const QByteArray& b, int at, int size) {
-    quint32 v = 0;
-    for (int i = 0; i < size; ++i)
-        v |= quint32(quint8(b[at + i])) << (8 * i);
-    return v;
 }
 
 // Empty when `wav` is a WAV file whose header agrees with its data; otherwise why not.

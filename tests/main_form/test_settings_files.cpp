@@ -1,24 +1,16 @@
-#include "main_form.h"
 #include "read_only.h"
-#include "recording_dialogs.h"
 #include "settings/settings_file.h"
-#include "work_folder.h"
+#include "window_fixture.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include "little_endian.h"
+
 #include <QtTest>
 
 namespace {
-
-QByteArray ints(const std::vector<qint32>& values) {
-    QByteArray bytes;
-    for (qint32 v : values)
-        for (int b = 0; b < 4; ++b)
-            bytes.append(char(quint32(v) >> (8 * b)));
-    return bytes;
-}
 
 // Stereo 22050 Hz, 3 s, 4 rows; copy c of row k holds frequency 100 * (c + 1) + k, amplitude
 // 10 + k, phase 0, and row 2 is off in the last copy.
@@ -48,72 +40,66 @@ private slots:
     void readOnlyFileLoadsButIsNotOverwritten();
 
 private:
-    template <typename T> T* get(const char* name) { return window_->findChild<T*>(QString::fromLatin1(name)); }
     void open(const QString& path) {
-        dialogs_.answers << path;
-        window_->OpenSETbuttonClick();
+        f_->dialogs.answers << path;
+        f_->window->OpenSETbuttonClick();
     }
 
-    std::unique_ptr<WorkFolder> folder_;
-    RecordingDialogs dialogs_;
-    std::unique_ptr<TF1> window_;
+    std::unique_ptr<WindowFixture> f_;
 };
 
 void TestSettingsFiles::init() {
-    folder_ = std::make_unique<WorkFolder>();
-    dialogs_ = {};
-    window_ = std::make_unique<TF1>(dialogs_);
+    f_ = std::make_unique<WindowFixture>();
 }
 
 void TestSettingsFiles::cleanup() {
-    window_.reset();
-    folder_.reset();
+    f_.reset();
 }
 
 void TestSettingsFiles::loadShowsTheLastCopy() {
-    const QString path = folder_->path("copies.set");
+    const QString path = f_->folder.path("copies.set");
     writeFile(path, differingCopies());
     open(path);
-    QCOMPARE(dialogs_.dialogs, QStringList{"OpenSETDialog"});
-    QVERIFY(dialogs_.errors.isEmpty());
-    QCOMPARE(window_->SampleSettings.SampleRate, 22050);
-    QVERIFY(get<QRadioButton>("RadioButton22050")->isChecked());
-    QVERIFY(get<QRadioButton>("RadioButtonStereo")->isChecked());
-    QCOMPARE(get<QLineEdit>("Edit1")->text(), QString("301"));
-    QCOMPARE(get<QLineEdit>("Edit13")->text(), QString("13"));
-    QCOMPARE(get<QLineEdit>("Duration_text")->text(), QString("3"));
-    QCOMPARE(get<QLabel>("Label16")->text(), QString("длительность 3 сек, число гармоник 4"));
-    QCOMPARE(get<QLabel>("SETfilename")->text(), QString("Файл настроек: copies.set"));
-    QCOMPARE(get<QLabel>("SETfilename")->toolTip(), path);
-    QCOMPARE(window_->SettingsFileName, path);
+    QCOMPARE(f_->dialogs.dialogs, QStringList{"OpenSETDialog"});
+    QVERIFY(f_->dialogs.errors.isEmpty());
+    QCOMPARE(f_->window->SampleSettings.SampleRate, 22050);
+    QVERIFY(f_->get<QRadioButton>("RadioButton22050")->isChecked());
+    QVERIFY(f_->get<QRadioButton>("RadioButtonStereo")->isChecked());
+    QCOMPARE(f_->get<QLineEdit>("Edit1")->text(), QString("301"));
+    QCOMPARE(f_->get<QLineEdit>("Edit13")->text(), QString("13"));
+    QCOMPARE(f_->get<QLineEdit>("Duration_text")->text(), QString("3"));
+    QCOMPARE(f_->get<QLabel>("Label16")->text(), QString("длительность 3 сек, число гармоник 4"));
+    QCOMPARE(f_->get<QLabel>("SETfilename")->text(), QString("Файл настроек: copies.set"));
+    QCOMPARE(f_->get<QLabel>("SETfilename")->toolTip(), path);
+    QCOMPARE(f_->window->SettingsFileName, path);
     // Row 2 is off in the file: disabled, while its box keeps its tick.
-    QVERIFY(!get<QLineEdit>("Edit2")->isEnabled());
-    QVERIFY(get<QCheckBox>("EditEnabler2")->isChecked());
-    QVERIFY(get<QLineEdit>("Edit3")->isEnabled());
-    QVERIFY(dialogs_.warnings.isEmpty());
+    QVERIFY(!f_->get<QLineEdit>("Edit2")->isEnabled());
+    QVERIFY(f_->get<QCheckBox>("EditEnabler2")->isChecked());
+    QVERIFY(f_->get<QLineEdit>("Edit3")->isEnabled());
+    QVERIFY(f_->dialogs.warnings.isEmpty());
 }
 
 void TestSettingsFiles::longerFileLoads() {
-    const QString path = folder_->path("long.set");
+    const QString path = f_->folder.path("long.set");
     writeFile(path, differingCopies() + QByteArray(88, '\x55'));
     open(path);
-    QVERIFY(dialogs_.errors.isEmpty());
-    QCOMPARE(get<QLineEdit>("Edit10")->text(), QString("310"));
+    QVERIFY(f_->dialogs.errors.isEmpty());
+    QCOMPARE(f_->get<QLineEdit>("Edit10")->text(), QString("310"));
 }
 
 void TestSettingsFiles::shortFileFailsHalfWay() {
-    const QString path = folder_->path("short.set");
+    const QString path = f_->folder.path("short.set");
     writeFile(path, differingCopies().left(100));
     open(path);
-    QCOMPARE(dialogs_.errors, QStringList{"Read beyond end of file."});
-    QCOMPARE(window_->SettingsFileName, path);
-    QCOMPARE(get<QLabel>("SETfilename")->text(), QString("Файл настроек: short.set"));
+    QCOMPARE(f_->dialogs.errors, QStringList{"Read beyond end of file."});
+    QCOMPARE(f_->window->SettingsFileName, path);
+    QCOMPARE(f_->get<QLabel>("SETfilename")->text(), QString("Файл настроек: short.set"));
     // The fields read are new; the panel still shows the earlier values.
-    QCOMPARE(window_->SampleSettings.SampleRate, 22050);
-    QCOMPARE(window_->SampleSettings.Harmonics[4].Frequency, 105);
-    QCOMPARE(window_->SampleSettings.Harmonics[4].Amplitude, 0);
-    QCOMPARE(get<QLineEdit>("Edit1")->text(), QString("440"));
-    QVERIFY(get<QRadioButton>("RadioButton44100")->isChecked());
+    QCOMPARE(f_->window->SampleSettings.SampleRate, 22050);
+    QCOMPARE(f_->window->SampleSettings.Harmonics[4].Frequency, 105);
+    QCOMPARE(f_->window->SampleSettings.Harmonics[4].Amplitude, 0);
+    QCOMPARE(f_->get<QLineEdit>("Edit1")->text(), QString("440"));
+    QVERIFY(f_->get<QRadioButton>("RadioButton44100")->isChecked());
 }
 
 void TestSettingsFiles::refusesOtherExtensions_data() {
@@ -128,76 +114,76 @@ void TestSettingsFiles::refusesOtherExtensions_data() {
 void TestSettingsFiles::refusesOtherExtensions() {
     QFETCH(QString, name);
     QFETCH(bool, accepted);
-    writeFile(folder_->path(name), differingCopies());
-    open(folder_->path(name));
-    QCOMPARE(dialogs_.messages.isEmpty(), accepted);
+    writeFile(f_->folder.path(name), differingCopies());
+    open(f_->folder.path(name));
+    QCOMPARE(f_->dialogs.messages.isEmpty(), accepted);
     if (!accepted)
-        QCOMPARE(dialogs_.messages, QStringList{"Не выбран файл настроек звука (*.set)"});
-    QCOMPARE(window_->SettingsFileName, accepted ? folder_->path(name) : QString("default.set"));
-    QCOMPARE(window_->SampleSettings.SampleRate, accepted ? 22050 : 44100);
+        QCOMPARE(f_->dialogs.messages, QStringList{"Не выбран файл настроек звука (*.set)"});
+    QCOMPARE(f_->window->SettingsFileName, accepted ? f_->folder.path(name) : QString("default.set"));
+    QCOMPARE(f_->window->SampleSettings.SampleRate, accepted ? 22050 : 44100);
 }
 
 void TestSettingsFiles::cancelChangesNothing() {
-    const QString path = folder_->path("copies.set");
+    const QString path = f_->folder.path("copies.set");
     writeFile(path, differingCopies());
-    window_->OpenSETbuttonClick(); // cancelled before any file was chosen
-    QVERIFY(dialogs_.messages.isEmpty());
+    f_->window->OpenSETbuttonClick(); // cancelled before any file was chosen
+    QVERIFY(f_->dialogs.messages.isEmpty());
     open(path);
-    get<QLineEdit>("Edit1")->setText("999"); // a change in the panel
-    window_->OpenSETbuttonClick();          // cancelled: no reload over it
-    QCOMPARE(dialogs_.offered.last(), path);
-    QCOMPARE(window_->SampleSettings.Harmonics[0].Frequency, 999);
-    QCOMPARE(get<QLineEdit>("Edit1")->text(), QString("999"));
-    QVERIFY(dialogs_.messages.isEmpty());
+    f_->get<QLineEdit>("Edit1")->setText("999"); // a change in the panel
+    f_->window->OpenSETbuttonClick();          // cancelled: no reload over it
+    QCOMPARE(f_->dialogs.offered.last(), path);
+    QCOMPARE(f_->window->SampleSettings.Harmonics[0].Frequency, 999);
+    QCOMPARE(f_->get<QLineEdit>("Edit1")->text(), QString("999"));
+    QVERIFY(f_->dialogs.messages.isEmpty());
 }
 
 void TestSettingsFiles::saveAsAdoptsTheName() {
-    get<QLineEdit>("Edit1")->setText("555");
-    dialogs_.answers << folder_->path("notes.txt");
-    window_->SaveSETasClick();
-    QCOMPARE(dialogs_.dialogs, QStringList{"SaveSET"});
-    QCOMPARE(dialogs_.offered, QStringList{"default.set"});
-    QCOMPARE(window_->SettingsFileName, folder_->path("notes.txt"));
-    QCOMPARE(get<QLabel>("SETfilename")->text(), QString("Файл настроек: notes.txt"));
-    QCOMPARE(readFile(folder_->path("notes.txt")).size(), 512);
+    f_->get<QLineEdit>("Edit1")->setText("555");
+    f_->dialogs.answers << f_->folder.path("notes.txt");
+    f_->window->SaveSETasClick();
+    QCOMPARE(f_->dialogs.dialogs, QStringList{"SaveSET"});
+    QCOMPARE(f_->dialogs.offered, QStringList{"default.set"});
+    QCOMPARE(f_->window->SettingsFileName, f_->folder.path("notes.txt"));
+    QCOMPARE(f_->get<QLabel>("SETfilename")->text(), QString("Файл настроек: notes.txt"));
+    QCOMPARE(readFile(f_->folder.path("notes.txt")).size(), 512);
 
     // The save command now writes to that name; default.set stays as it was.
-    const QByteArray defaults = readFile(folder_->path("default.set"));
-    get<QLineEdit>("Edit1")->setText("666");
-    window_->SaveSETbuttonClick();
+    const QByteArray defaults = readFile(f_->folder.path("default.set"));
+    f_->get<QLineEdit>("Edit1")->setText("666");
+    f_->window->SaveSETbuttonClick();
     ondulo::SampleSettings saved;
-    ondulo::LoadSampleSettings(saved, folder_->stdPath("notes.txt"));
+    ondulo::LoadSampleSettings(saved, f_->folder.stdPath("notes.txt"));
     QCOMPARE(saved.Harmonics[0].Frequency, 666);
-    QCOMPARE(readFile(folder_->path("default.set")), defaults);
+    QCOMPARE(readFile(f_->folder.path("default.set")), defaults);
 
     // Cancelled: nothing changes. The load command refuses the .txt name.
-    window_->SaveSETasClick();
-    QCOMPARE(window_->SettingsFileName, folder_->path("notes.txt"));
-    open(folder_->path("notes.txt"));
-    QCOMPARE(dialogs_.messages, QStringList{"Не выбран файл настроек звука (*.set)"});
-    QVERIFY(dialogs_.errors.isEmpty());
+    f_->window->SaveSETasClick();
+    QCOMPARE(f_->window->SettingsFileName, f_->folder.path("notes.txt"));
+    open(f_->folder.path("notes.txt"));
+    QCOMPARE(f_->dialogs.messages, QStringList{"Не выбран файл настроек звука (*.set)"});
+    QVERIFY(f_->dialogs.errors.isEmpty());
 }
 
 void TestSettingsFiles::readOnlyFileLoadsButIsNotOverwritten() {
-    const QString path = folder_->path("locked.set");
+    const QString path = f_->folder.path("locked.set");
     writeFile(path, differingCopies());
     ReadOnly guard(path);
     REQUIRE_READ_ONLY(guard);
     open(path);
-    QVERIFY(dialogs_.errors.isEmpty());
-    QCOMPARE(window_->SampleSettings.SampleRate, 22050);
-    get<QLineEdit>("Edit1")->setText("777");
-    window_->SaveSETbuttonClick();
-    QCOMPARE(dialogs_.errors, QStringList{"File access denied."});
+    QVERIFY(f_->dialogs.errors.isEmpty());
+    QCOMPARE(f_->window->SampleSettings.SampleRate, 22050);
+    f_->get<QLineEdit>("Edit1")->setText("777");
+    f_->window->SaveSETbuttonClick();
+    QCOMPARE(f_->dialogs.errors, QStringList{"File access denied."});
     QCOMPARE(readFile(path), differingCopies());
     // Save as onto it fails too, and keeps the current name.
-    dialogs_.answers << path;
-    window_->SettingsFileName = folder_->path("default.set");
-    window_->SaveSETasClick();
-    QCOMPARE(dialogs_.errors.size(), 2);
-    QCOMPARE(window_->SettingsFileName, folder_->path("default.set"));
+    f_->dialogs.answers << path;
+    f_->window->SettingsFileName = f_->folder.path("default.set");
+    f_->window->SaveSETasClick();
+    QCOMPARE(f_->dialogs.errors.size(), 2);
+    QCOMPARE(f_->window->SettingsFileName, f_->folder.path("default.set"));
     QCOMPARE(readFile(path), differingCopies());
-    QCOMPARE(folder_->entries(), (QStringList{"default.bmp", "default.set", "locked.set"}));
+    QCOMPARE(f_->folder.entries(), (QStringList{"default.bmp", "default.set", "locked.set"}));
 }
 
 QTEST_MAIN(TestSettingsFiles)

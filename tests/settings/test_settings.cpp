@@ -4,19 +4,13 @@
 #include "settings/text2int.h"
 #include "work_folder.h"
 
+#include "little_endian.h"
+
 #include <QtTest>
 
 using namespace ondulo;
 
 namespace {
-
-QByteArray fromInts(const std::vector<std::int32_t>& values) {
-    QByteArray bytes;
-    for (std::int32_t v : values)
-        for (int b = 0; b < 4; ++b)
-            bytes.append(char(static_cast<std::uint32_t>(v) >> (8 * b)));
-    return bytes;
-}
 
 // A file whose every occurrence of a field holds a different value: rates 1..4, rows of
 // copy c hold 1000 * (c + 1) + 10 * row + field.
@@ -26,7 +20,7 @@ QByteArray differingCopies() {
         for (int row = 0; row < 10; ++row)
             for (int field = 0; field < 4; ++field)
                 v.push_back(1000 * (copy + 1) + 10 * row + field);
-    return fromInts(v);
+    return ints(v);
 }
 
 } // namespace
@@ -102,9 +96,9 @@ void TestSettings::encodesEveryOccurrence() {
     s.Harmonics[9] = {123456, -1, 359, 7};
     const auto bytes = encode_settings(s);
     const QByteArray file(reinterpret_cast<const char*>(bytes.data()), 512);
-    QCOMPARE(file.left(32), fromInts({44100, 3, -2, 2, 8, 44100, 44100, 44100}));
+    QCOMPARE(file.left(32), ints({44100, 3, -2, 2, 8, 44100, 44100, 44100}));
     for (int copy = 0; copy < 3; ++copy)
-        QCOMPARE(file.mid(32 + 160 * copy + 144, 16), fromInts({123456, -1, 359, 7}));
+        QCOMPARE(file.mid(32 + 160 * copy + 144, 16), ints({123456, -1, 359, 7}));
 
     WorkFolder folder;
     SaveSampleSettings(s, folder.stdPath("a.set"));

@@ -6,6 +6,8 @@
 #include "synth/wav_header.h"
 #include "work_folder.h"
 
+#include "little_endian.h"
+
 #include <QtTest>
 
 using namespace ondulo;
@@ -44,13 +46,6 @@ QByteArray render(const SampleSettings& s, const EnvelopeNodes& nodes) {
 
 std::int16_t sample16(const QByteArray& data, int index) {
     return static_cast<std::int16_t>(static_cast<quint8>(data[2 * index]) | (static_cast<quint8>(data[2 * index + 1]) << 8));
-}
-
-quint32 le(const QByteArray& bytes, int at, int size) {
-    quint32 v = 0;
-    for (int b = 0; b < size; ++b)
-        v |= static_cast<quint32>(static_cast<quint8>(bytes[at + b])) << (8 * b);
-    return v;
 }
 
 // A row whose sine is exactly 1 at every frame: the term is the working amplitude itself.

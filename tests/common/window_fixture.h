@@ -1,0 +1,22 @@
+#pragma once
+
+#include "fake_audio_output.h"
+#include "main_form.h"
+#include "recording_dialogs.h"
+#include "work_folder.h"
+
+#include <memory>
+
+/// A fresh main window, started in a fresh current folder, its boxes answered by
+/// RecordingDialogs and its sounds played by a FakeAudioOutput. One per test function.
+struct WindowFixture {
+    WindowFixture() : fake(new FakeAudioOutput), window(std::make_unique<TF1>(dialogs, std::unique_ptr<AudioOutput>(fake))) {}
+
+    /// The window's control of that name and kind.
+    template <typename T> T* get(const char* name) const { return window->findChild<T*>(QString::fromLatin1(name)); }
+
+    WorkFolder folder; // first: the window starts in it
+    RecordingDialogs dialogs;
+    FakeAudioOutput* fake; // owned by the window
+    std::unique_ptr<TF1> window;
+};
