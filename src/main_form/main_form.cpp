@@ -3,17 +3,16 @@
 #include "ui_main_form.h"
 
 #include "about_form.h"
-#include "help_form.h"
-
+#include "fileio/copy_file.h"
 #include "fileio/file_error.h"
 #include "fileio/path_parts.h"
+#include "help_form.h"
 #include "paint_box.h"
 #include "picture/bitmap_file.h"
 #include "picture_box.h"
-#include "sndfile_audio_output.h"
-#include "fileio/copy_file.h"
 #include "settings/settings_file.h"
 #include "settings/text2int.h"
+#include "sndfile_audio_output.h"
 #include "synth/change_extension.h"
 #include "synth/sound_plan.h"
 #include "synth/wav_file.h"
@@ -22,12 +21,12 @@
 #include "user_dialogs.h"
 
 #include <QApplication>
-#include <QTextDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QShortcut>
+#include <QTextDocument>
 #include <cmath>
 #include <optional>
 
@@ -48,10 +47,6 @@ void setCaption(QLabel* label, const QString& text) {
 int markerLeft(int left, int width, std::int64_t part, std::int64_t whole) {
     return left + static_cast<int>(std::trunc(static_cast<double>(std::int64_t{width} * part) / static_cast<double>(whole)));
 }
-
-} // namespace
-
-namespace {
 
 std::unique_ptr<AudioOutput> orSoundOutput(std::unique_ptr<AudioOutput> output) {
     return output ? std::move(output) : std::make_unique<SndfileAudioOutput>();
@@ -130,7 +125,6 @@ void TF1::buildControls() {
 
     DirectPlayTimer.setInterval(1000);
     DirectPlayTimer.start();
-    Timer1.stop();
 
     // Menu shortcuts win over the focused control's own use of the same keys.
     qApp->installEventFilter(this);
@@ -259,14 +253,13 @@ void TF1::FormCreate() {
     clearProgressBox(ui->PlayerProgress);
     repaint();
 
-    try {
+    // A failing step shows the error and skips the rest.
+    guarded([&] {
         settingsStartupStep();
         pictureStartupStep();
         ui->PauseBitBtn->setEnabled(false);
         ui->StopBitBtn->setEnabled(false);
-    } catch (const std::exception& error) {
-        showError(error);
-    }
+    });
 }
 
 void TF1::drawDefaultEnvelope() {
@@ -673,10 +666,7 @@ void TF1::StopBitBtnClick() {
         showError(error);
         return;
     }
-    PaintBox* bar = ui->PlayerProgress;
-    bar->canvas().setBrushColor(ondulo::Canvas::kWhite);
-    bar->canvas().rectangle(0, 0, bar->width(), bar->height());
-    bar->update();
+    clearProgressBox(ui->PlayerProgress);
     repaint();
 }
 

@@ -151,6 +151,7 @@ private:
     void updateBMP_name();
     void updateOpenWAV();
     void stopPlayer();
+    /// An empty bar: a black frame around white, the box's whole size.
     void clearProgressBox(class PaintBox* box);
 
     std::unique_ptr<Ui::TF1> ui;

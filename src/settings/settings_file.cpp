@@ -5,10 +5,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace ondulo {
 
