@@ -7,7 +7,21 @@
 #include <QStylePainter>
 #include <algorithm>
 
-UpDown::UpDown(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::NoFocus); }
+namespace {
+
+constexpr int kRepeatDelayMs = 400;
+constexpr int kRepeatIntervalMs = 60;
+
+} // namespace
+
+UpDown::UpDown(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::NoFocus);
+    connect(&repeat_, &QTimer::timeout, this, [this] {
+        repeat_.setInterval(kRepeatIntervalMs);
+        if (pressed_ != 0)
+            step(pressed_);
+    });
+}
 
 void UpDown::setBuddy(QLineEdit* edit) {
     if (buddy_ != nullptr)
@@ -78,10 +92,12 @@ void UpDown::mousePressEvent(QMouseEvent* event) {
     pressed_ = event->position().y() < height() / 2 ? 1 : -1;
     update();
     step(pressed_);
+    repeat_.start(kRepeatDelayMs);
 }
 
 void UpDown::mouseReleaseEvent(QMouseEvent*) {
     pressed_ = 0;
+    repeat_.stop();
     update();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 
 class QLineEdit;
@@ -9,7 +10,8 @@ class QLineEdit;
 /// Its position is a signed 16-bit number within [minimum, maximum]. Whenever the position
 /// changes it writes it into the edit as a decimal number. A step of the user (a click on an
 /// arrow, or the Up or Down key in the edit) that changes the position emits `clicked()` after
-/// the edit has taken the new text; a position set by the program emits nothing.
+/// the edit has taken the new text; a position set by the program emits nothing. Holding an
+/// arrow down repeats its step.
 class UpDown : public QWidget {
     Q_OBJECT
 public:
@@ -45,4 +47,5 @@ private:
     int maximum_ = 100;
     std::int16_t position_ = 0;
     int pressed_ = 0; // the arrow held down: +1 up, -1 down, 0 none
+    QTimer repeat_;
 };

@@ -21,6 +21,7 @@ private slots:
     void harmonicCountEnablesRows_data();
     void harmonicCountEnablesRows();
     void spinnerSteps();
+    void holdingAnArrowRepeats();
     void durationIsStoredAsTyped();
     void rowSwitch();
     void displayShowsWhatItCan();
@@ -183,6 +184,19 @@ void TestSettingsPanel::spinnerSteps() {
     QCOMPARE(f_->window->SampleSettings.Duration, 2);
     QCOMPARE(label16(), QString("длительность 2 сек, число гармоник 10"));
     QVERIFY(f_->dialogs.warnings.isEmpty());
+}
+
+void TestSettingsPanel::holdingAnArrowRepeats() {
+    auto* spinner = f_->get<UpDown>("UpDownDuration");
+    QSignalSpy clicks(spinner, &UpDown::clicked);
+    QTest::mousePress(spinner, Qt::LeftButton, {}, QPoint(8, 3));
+    QCOMPARE(clicks.count(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(clicks.count() >= 3, 3000);
+    QTest::mouseRelease(spinner, Qt::LeftButton, {}, QPoint(8, 3));
+    const int steps = int(clicks.count());
+    QCOMPARE(f_->window->SampleSettings.Duration, 1 + steps);
+    QTest::qWait(200); // released: no more steps
+    QCOMPARE(int(clicks.count()), steps);
 }
 
 void TestSettingsPanel::durationIsStoredAsTyped() {
