@@ -649,14 +649,15 @@ void TF1::PlayBitBtnClick() {
 }
 
 void TF1::PauseBitBtnClick() {
-    if (!MediaPlayer1.isOpen()) {
-        // Nothing to pause: say so, and leave the caption as it was.
-        showError(PlayerError("No MCI device open"));
+    // With nothing open the toggle fails: the error is shown and the caption stays as it was.
+    try {
+        MediaPlayer1.pauseToggle();
+    } catch (const std::exception& error) {
+        showError(error);
         return;
     }
     const bool pausing = ui->PauseBitBtn->text() == QStringLiteral("Пауза");
     ui->PauseBitBtn->setText(pausing ? QStringLiteral("Продолжить") : QStringLiteral("Пауза"));
-    MediaPlayer1.pauseToggle();
 }
 
 void TF1::StopBitBtnClick() {

@@ -1,20 +1,14 @@
 #pragma once
 
 #include "envelope_nodes.h"
+#include "sample_sink.h"
 #include "settings/sample_settings.h"
 #include "sound_plan.h"
 
 #include <array>
 #include <cstdint>
-#include <functional>
 
 namespace ondulo {
-
-/// Receives the sample bytes of a sound, in order, in blocks of bounded size.
-using SampleSink = std::function<void(const std::uint8_t* data, std::size_t size)>;
-
-/// Called before node k (0..440) is worked on.
-using NodeProgress = std::function<void(int node)>;
 
 /// The plain synthesis loop, frame by frame and channel by channel, one std::sin per row in
 /// use: the definition of the samples, which `Synthesizer` reproduces byte for byte, faster.

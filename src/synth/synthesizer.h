@@ -1,7 +1,7 @@
 #pragma once
 
 #include "envelope_nodes.h"
-#include "reference_synthesizer.h"
+#include "sample_sink.h"
 #include "settings/sample_settings.h"
 #include "sound_plan.h"
 #include "term_kernel.h"
