@@ -1,13 +1,11 @@
 #include "copy_file.h"
 
-#include "file_error.h"
-#include "safe_file_writer.h"
 #include "stream_error.h"
+#include "stream_writer.h"
 
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,28 +40,19 @@ void copy_file_safely(const std::string& source, const std::string& destination)
     if (sameFile(in.fd, destination))
         throw StreamError::cannotCreate(destination, EBUSY);
 
-    std::unique_ptr<SafeFileWriter> out;
-    try {
-        out = std::make_unique<SafeFileWriter>(destination);
-    } catch (const FileError& e) {
-        throw StreamError::cannotCreate(destination, e.systemError());
-    }
+    StreamWriter out(destination);
     std::array<char, 1 << 16> buffer{};
-    try {
-        for (;;) {
-            const ssize_t n = ::read(in.fd, buffer.data(), buffer.size());
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                throw StreamError::readError();
-            if (n == 0)
-                break;
-            out->write(buffer.data(), static_cast<std::size_t>(n));
-        }
-        out->commit();
-    } catch (const FileError&) {
-        throw StreamError::writeError();
+    for (;;) {
+        const ssize_t n = ::read(in.fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw StreamError::readError();
+        if (n == 0)
+            break;
+        out.write(buffer.data(), static_cast<std::size_t>(n));
     }
+    out.commit();
 }
 
 } // namespace ondulo

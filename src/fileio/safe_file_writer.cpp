@@ -61,6 +61,9 @@ int createTemp(const std::string& target, std::string& tempPath) {
 } // namespace
 
 SafeFileWriter::SafeFileWriter(const std::string& target) : target_(resolveLink(target)) {
+    // An empty name names no file: it cannot be created, as opening it would fail.
+    if (target_.empty())
+        throw FileError::fromErrno(ENOENT, target_);
     checkTargetWritable(target_);
     fd_ = createTemp(target_, temp_);
     struct stat st {};

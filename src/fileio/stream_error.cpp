@@ -8,8 +8,9 @@ namespace ondulo {
 namespace {
 
 std::string describe(const char* what, const std::string& path, int err) {
+    // An empty name stays empty: made absolute it would name the current folder.
     std::error_code ec;
-    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    const std::filesystem::path full = path.empty() ? std::filesystem::path() : std::filesystem::absolute(path, ec);
     return std::string(what) + " \"" + (ec ? path : full.string()) + "\". " + std::strerror(err);
 }
 

@@ -290,9 +290,9 @@ void TF1::settingsStartupStep() {
 void TF1::pictureStartupStep() {
     PictureFileName = QStringLiteral("default.bmp");
     if (!QFileInfo(PictureFileName).isFile())
-        ondulo::save_bitmap(ui->BMP_sample->canvas().image(), PictureFileName);
+        savePicture(PictureFileName);
     updateBMP_name();
-    ui->BMP_sample->setImage(ondulo::load_bitmap(PictureFileName));
+    ui->BMP_sample->setBitmap(ondulo::load_bitmap(PictureFileName));
     SoundFileName = fromPath(ondulo::change_extension(toPath(PictureFileName), "wav"));
 }
 
@@ -359,20 +359,25 @@ void TF1::OpenBMPClick() {
         return;
     PictureFileName = *name;
     guarded([&] {
-        ui->BMP_sample->setImage(ondulo::load_bitmap(PictureFileName));
+        ui->BMP_sample->setBitmap(ondulo::load_bitmap(PictureFileName));
         updateBMP_name();
     });
 }
 
+void TF1::savePicture(const QString& fileName) {
+    const ondulo::Canvas& canvas = ui->BMP_sample->canvas();
+    ondulo::save_bitmap(canvas.image(), fileName, canvas.depth());
+}
+
 void TF1::SaveBMPClick() {
-    guarded([&] { ondulo::save_bitmap(ui->BMP_sample->canvas().imageForSaving(), PictureFileName); });
+    guarded([&] { savePicture(PictureFileName); });
 }
 
 void TF1::SaveBMPasClick() {
     SaveDialog1.fileName = PictureFileName;
     if (!dialogs_.execute(this, SaveDialog1))
         return;
-    guarded([&] { ondulo::save_bitmap(ui->BMP_sample->canvas().imageForSaving(), SaveDialog1.fileName); });
+    guarded([&] { savePicture(SaveDialog1.fileName); });
 }
 
 // ---------------------------------------------------------------------------------------------

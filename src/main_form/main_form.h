@@ -134,6 +134,8 @@ private:
     void drawDefaultEnvelope();
     void settingsStartupStep();
     void pictureStartupStep();
+    /// Writes the picture in the layout it was loaded with.
+    void savePicture(const QString& fileName);
     void showError(const std::exception& error);
     /// Runs a command; a failure ends it and reaches the error box.
     template <typename Command> void guarded(Command&& command);

@@ -14,8 +14,8 @@ ondulo::Canvas& PictureBox::canvas() {
     return canvas_;
 }
 
-void PictureBox::setImage(QImage image) {
-    canvas_ = ondulo::Canvas(std::move(image));
+void PictureBox::setImage(QImage image, ondulo::BitmapDepth depth) {
+    canvas_ = ondulo::Canvas(std::move(image), std::move(depth));
     update();
 }
 

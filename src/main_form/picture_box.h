@@ -15,7 +15,9 @@ public:
     /// of the box's size.
     ondulo::Canvas& canvas();
     /// Replaces the picture with `image`, which brings a fresh canvas.
-    void setImage(QImage image);
+    void setImage(QImage image, ondulo::BitmapDepth depth = {});
+    /// Replaces the picture with a loaded bitmap, saved back in its own layout.
+    void setBitmap(ondulo::Bitmap bitmap) { setImage(std::move(bitmap.image), std::move(bitmap.depth)); }
 
 signals:
     /// A button was pressed over the picture, at `position` in the picture's pixels.

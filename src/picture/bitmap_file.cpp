@@ -1,32 +1,254 @@
 #include "bitmap_file.h"
 
-#include "fileio/file_error.h"
-#include "fileio/safe_file_writer.h"
+#include "fileio/stream_writer.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
+#include <algorithm>
 #include <cerrno>
-#include <memory>
+#include <cstdint>
+#include <limits>
 
 namespace ondulo {
 
 namespace {
 
 constexpr qint64 kFileHeaderSize = 14;
-constexpr qint64 kInfoHeaderMinSize = 12;
+constexpr qint64 kCoreHeaderSize = 12;    // the oldest information header: 16-bit sizes, 3-byte colours
+constexpr qint64 kInfoHeaderSize = 40;    // the common one, which the writer uses
+constexpr qint64 kMaskedHeaderSize = 52;  // from here on the header holds the channel masks itself
+constexpr std::uint32_t kRgb = 0;
+constexpr std::uint32_t kRle8 = 1;
+constexpr std::uint32_t kRle4 = 2;
+constexpr std::uint32_t kBitFields = 3;
+constexpr std::uint32_t kAlphaBitFields = 6;
 
-quint32 le32(const QByteArray& bytes, int at) {
-    quint32 v = 0;
-    for (int b = 0; b < 4; ++b)
-        v |= static_cast<quint32>(static_cast<quint8>(bytes[at + b])) << (8 * b);
-    return v;
+StreamError notValid() { return StreamError("Bitmap image is not valid"); }
+
+/// Little-endian fields of the file; a field past the end reads as the file ending early.
+class Fields {
+public:
+    explicit Fields(const QByteArray& bytes) : bytes_(bytes) {}
+
+    std::uint32_t u8(qint64 at) const {
+        need(at + 1);
+        return static_cast<std::uint8_t>(bytes_[at]);
+    }
+    std::uint32_t u16(qint64 at) const { return u8(at) | u8(at + 1) << 8; }
+    std::uint32_t u32(qint64 at) const { return u16(at) | u16(at + 2) << 16; }
+    qint64 size() const { return bytes_.size(); }
+    void need(qint64 end) const {
+        if (end > bytes_.size())
+            throw StreamError::readError();
+    }
+
+private:
+    const QByteArray& bytes_;
+};
+
+/// What the headers say about the layout of the pixels.
+struct Layout {
+    qint64 width = 0;
+    qint64 height = 0; ///< rows, whichever way they run
+    int bits = 0;
+    std::uint32_t compression = kRgb;
+    qint64 pixelStart = 0;
+    BitmapDepth depth;
+};
+
+// Reads the headers, the masks and the colour table, refusing a file that ends inside them.
+Layout readLayout(const Fields& f) {
+    f.need(kFileHeaderSize + 4);
+    const qint64 headerSize = f.u32(kFileHeaderSize);
+    if (headerSize < kCoreHeaderSize)
+        throw notValid();
+    f.need(kFileHeaderSize + headerSize);
+    const qint64 h = kFileHeaderSize; // the information header
+    Layout layout;
+    std::uint32_t colours = 0;
+    qint64 colourSize = 4;
+    if (headerSize == kCoreHeaderSize) {
+        layout.width = static_cast<std::int16_t>(f.u16(h + 4));
+        layout.height = static_cast<std::int16_t>(f.u16(h + 6));
+        layout.bits = static_cast<int>(f.u16(h + 10));
+        colourSize = 3;
+    } else {
+        // Later headers may stop after any field; the fields they leave out are zero.
+        const auto field = [&](qint64 offset, int bytes) -> std::uint32_t {
+            if (offset + bytes > headerSize)
+                return 0;
+            return bytes == 2 ? f.u16(h + offset) : f.u32(h + offset);
+        };
+        layout.width = static_cast<std::int32_t>(field(4, 4));
+        layout.height = static_cast<std::int32_t>(field(8, 4));
+        layout.bits = static_cast<int>(field(14, 2));
+        layout.compression = field(16, 4);
+        colours = field(32, 4);
+    }
+    layout.height = std::abs(layout.height);
+    layout.depth.bitsPerPixel = layout.bits;
+
+    qint64 at = h + headerSize;
+    const bool masked = layout.compression == kBitFields || layout.compression == kAlphaBitFields;
+    if (masked) {
+        qint64 masks = h + 40;
+        if (headerSize < kMaskedHeaderSize) {
+            masks = at;
+            at += layout.compression == kAlphaBitFields ? 16 : 12;
+            f.need(at);
+        }
+        if (layout.bits == 16) {
+            layout.depth.redMask = f.u32(masks);
+            layout.depth.greenMask = f.u32(masks + 4);
+            layout.depth.blueMask = f.u32(masks + 8);
+        }
+    }
+    if (layout.bits >= 1 && layout.bits <= 8) {
+        const std::uint32_t entries = colours != 0 ? colours : 1u << layout.bits;
+        if (entries > 256)
+            throw notValid();
+        f.need(at + entries * colourSize);
+        for (std::uint32_t i = 0; i < entries; ++i, at += colourSize)
+            layout.depth.palette.append(qRgb(static_cast<int>(f.u8(at + 2)), static_cast<int>(f.u8(at + 1)),
+                                             static_cast<int>(f.u8(at))));
+    }
+    layout.pixelStart = std::max<qint64>(f.u32(10), at);
+    return layout;
+}
+
+// Decodes run-length-coded pixels up to the end-of-picture mark or the end of the last row.
+// Pixels the codes skip keep colour 0, as they do on the system that defined the format; data
+// that stops before the end is refused.
+QImage decodeRunLengths(const Fields& f, const Layout& layout) {
+    const bool four = layout.compression == kRle4;
+    QImage image(static_cast<int>(layout.width), static_cast<int>(layout.height), QImage::Format_Indexed8);
+    if (image.isNull())
+        throw notValid();
+    image.setColorTable(layout.depth.palette);
+    image.fill(0);
+    const auto entries = static_cast<std::uint32_t>(layout.depth.palette.size());
+    qint64 x = 0;
+    qint64 row = 0; // counted from the bottom, as the rows are stored
+    const auto put = [&](std::uint32_t index) {
+        if (x < layout.width && row < layout.height && index < entries)
+            image.scanLine(static_cast<int>(layout.height - 1 - row))[x] = static_cast<uchar>(index);
+        ++x;
+    };
+    qint64 at = layout.pixelStart;
+    while (row < layout.height) {
+        const std::uint32_t count = f.u8(at);
+        const std::uint32_t code = f.u8(at + 1);
+        at += 2;
+        if (count != 0) {
+            // A run of one colour; in four bits, of two alternating ones.
+            for (std::uint32_t i = 0; i < count; ++i)
+                put(four ? (i % 2 == 0 ? code >> 4 : code & 0x0F) : code);
+        } else if (code == 0) {
+            x = 0;
+            ++row;
+        } else if (code == 1) {
+            break;
+        } else if (code == 2) {
+            x += f.u8(at);
+            row += f.u8(at + 1);
+            at += 2;
+        } else {
+            // Literal pixels, padded to a whole number of 16-bit words.
+            const qint64 bytes = four ? (code + 1) / 2 : code;
+            f.need(at + bytes + (bytes & 1));
+            for (std::uint32_t i = 0; i < code; ++i) {
+                const std::uint32_t b = f.u8(at + (four ? i / 2 : i));
+                put(four ? (i % 2 == 0 ? b >> 4 : b & 0x0F) : b);
+            }
+            at += bytes + (bytes & 1);
+        }
+    }
+    return image;
+}
+
+// The pixels of an uncompressed file are all there.
+void checkComplete(const Fields& f, const Layout& layout) {
+    const qint64 rowBytes = (layout.width * layout.bits + 31) / 32 * 4;
+    if (rowBytes > std::numeric_limits<qint64>::max() / layout.height)
+        throw StreamError::readError();
+    f.need(layout.pixelStart + rowBytes * layout.height);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+class Out {
+public:
+    void u8(std::uint32_t v) { bytes.append(static_cast<char>(v & 0xFF)); }
+    void u16(std::uint32_t v) {
+        u8(v);
+        u8(v >> 8);
+    }
+    void u32(std::uint32_t v) {
+        u16(v);
+        u16(v >> 16);
+    }
+    QByteArray bytes;
+};
+
+int shiftOf(quint32 mask) {
+    int shift = 0;
+    while (mask != 0 && (mask & 1) == 0) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+// The channel value `c` (0..255) in a field of `mask`. A reader scales a field of n bits up
+// by 256 / 2^n, so this takes the top bits and a saved picture reads back as it was shown.
+std::uint32_t toField(int c, quint32 mask) {
+    const int shift = shiftOf(mask);
+    const std::uint64_t levels = (std::uint64_t{mask} >> shift) + 1;
+    return static_cast<std::uint32_t>((static_cast<std::uint64_t>(c) * levels) >> 8) << shift;
+}
+
+/// Finds each colour's palette index: the exact entry, else the nearest.
+class PaletteIndex {
+public:
+    explicit PaletteIndex(const QList<QRgb>& palette) : palette_(palette) {}
+    int operator()(QRgb c) {
+        c |= 0xFF000000;
+        const auto known = cache_.constFind(c);
+        if (known != cache_.cend())
+            return *known;
+        int best = 0;
+        int bestDistance = std::numeric_limits<int>::max();
+        for (int i = 0; i < palette_.size(); ++i) {
+            const int dr = qRed(c) - qRed(palette_[i]);
+            const int dg = qGreen(c) - qGreen(palette_[i]);
+            const int db = qBlue(c) - qBlue(palette_[i]);
+            const int distance = dr * dr + dg * dg + db * db;
+            if (distance < bestDistance) {
+                best = i;
+                bestDistance = distance;
+            }
+        }
+        cache_.insert(c, best);
+        return best;
+    }
+
+private:
+    const QList<QRgb>& palette_;
+    QHash<QRgb, int> cache_;
+};
+
+const QList<QRgb>& blackAndWhite() {
+    static const QList<QRgb> palette{qRgb(0, 0, 0), qRgb(255, 255, 255)};
+    return palette;
 }
 
 } // namespace
 
-QImage load_bitmap(const QString& path) {
+Bitmap load_bitmap(const QString& path) {
     QFile file(path);
     errno = 0;
     if (!file.open(QIODevice::ReadOnly) || QFileInfo(path).isDir())
@@ -34,14 +256,20 @@ QImage load_bitmap(const QString& path) {
     return decode_bitmap(file.readAll());
 }
 
-QImage decode_bitmap(const QByteArray& bytes) {
-    if (bytes.size() < kFileHeaderSize + kInfoHeaderMinSize)
+Bitmap decode_bitmap(const QByteArray& bytes) {
+    if (bytes.size() < kFileHeaderSize + kCoreHeaderSize)
         throw StreamError::readError();
     if (bytes[0] != 'B' || bytes[1] != 'M')
-        throw StreamError("Bitmap image is not valid");
-    // Pixel data that the header places beyond the end of the file: the file ends early.
-    if (le32(bytes, 10) > static_cast<quint32>(bytes.size()))
-        throw StreamError::readError();
+        throw notValid();
+    const Fields f(bytes);
+    const Layout layout = readLayout(f);
+    if (layout.width <= 0 || layout.height <= 0)
+        throw notValid();
+    const bool runLengths = (layout.compression == kRle8 && layout.bits == 8) || (layout.compression == kRle4 && layout.bits == 4);
+    if (runLengths)
+        return {decodeRunLengths(f, layout), layout.depth};
+    // The reader would fill missing rows from memory never written: refuse such a file first.
+    checkComplete(f, layout);
 
     QBuffer buffer;
     buffer.setData(bytes);
@@ -50,30 +278,95 @@ QImage decode_bitmap(const QByteArray& bytes) {
     reader.setAutoTransform(false);
     QImage image = reader.read();
     if (image.isNull())
-        throw reader.error() == QImageReader::DeviceError ? StreamError::readError()
-                                                          : StreamError("Bitmap image is not valid");
-    return image;
+        throw reader.error() == QImageReader::DeviceError ? StreamError::readError() : notValid();
+    return {std::move(image), layout.depth};
 }
 
-void save_bitmap(const QImage& image, const QString& path) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "BMP"))
-        throw StreamError::writeError();
+QByteArray encode_bitmap(const QImage& picture, const BitmapDepth& depth) {
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    const int bits = depth.bitsPerPixel;
+    const bool indexed = bits <= 8;
+    const QList<QRgb>& palette = !indexed || !depth.palette.isEmpty() ? depth.palette : blackAndWhite();
+    const bool masked = bits == 16 && !(depth.redMask == 0x7C00 && depth.greenMask == 0x03E0 && depth.blueMask == 0x001F);
+    const qint64 rowBytes = (qint64{image.width()} * bits + 31) / 32 * 4;
+    const qint64 pixelStart = kFileHeaderSize + kInfoHeaderSize + (masked ? 12 : 0) + (indexed ? 4 * palette.size() : 0);
+    const qint64 pixelBytes = rowBytes * image.height();
 
-    std::unique_ptr<SafeFileWriter> writer;
-    try {
-        writer = std::make_unique<SafeFileWriter>(path.toStdString());
-    } catch (const FileError& e) {
-        throw StreamError::cannotCreate(QFile::encodeName(path).toStdString(), e.systemError());
+    Out out;
+    out.bytes.reserve(pixelStart + pixelBytes);
+    out.u8('B');
+    out.u8('M');
+    out.u32(static_cast<std::uint32_t>(pixelStart + pixelBytes));
+    out.u32(0);
+    out.u32(static_cast<std::uint32_t>(pixelStart));
+    out.u32(kInfoHeaderSize);
+    out.u32(static_cast<std::uint32_t>(image.width()));
+    out.u32(static_cast<std::uint32_t>(image.height()));
+    out.u16(1);
+    out.u16(static_cast<std::uint32_t>(bits));
+    out.u32(masked ? kBitFields : kRgb);
+    out.u32(static_cast<std::uint32_t>(pixelBytes));
+    out.u32(static_cast<std::uint32_t>(image.dotsPerMeterX()));
+    out.u32(static_cast<std::uint32_t>(image.dotsPerMeterY()));
+    out.u32(indexed ? static_cast<std::uint32_t>(palette.size()) : 0);
+    out.u32(0);
+    if (masked) {
+        out.u32(depth.redMask);
+        out.u32(depth.greenMask);
+        out.u32(depth.blueMask);
     }
-    try {
-        writer->write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-        writer->commit();
-    } catch (const FileError&) {
-        throw StreamError::writeError();
+    if (indexed) {
+        for (const QRgb c : palette) {
+            out.u8(static_cast<std::uint32_t>(qBlue(c)));
+            out.u8(static_cast<std::uint32_t>(qGreen(c)));
+            out.u8(static_cast<std::uint32_t>(qRed(c)));
+            out.u8(0);
+        }
     }
+
+    PaletteIndex index(palette);
+    QByteArray row(static_cast<qsizetype>(rowBytes), '\0');
+    for (int y = image.height() - 1; y >= 0; --y) {
+        row.fill('\0');
+        auto* p = reinterpret_cast<std::uint8_t*>(row.data());
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = line[x];
+            switch (bits) {
+            case 1:
+            case 4:
+            case 8: {
+                const int bit = x * bits;
+                p[bit / 8] = static_cast<std::uint8_t>(p[bit / 8] | index(c) << (8 - bits - bit % 8));
+                break;
+            }
+            case 16: {
+                const std::uint32_t v = toField(qRed(c), depth.redMask) | toField(qGreen(c), depth.greenMask) |
+                                        toField(qBlue(c), depth.blueMask);
+                p[2 * x] = static_cast<std::uint8_t>(v);
+                p[2 * x + 1] = static_cast<std::uint8_t>(v >> 8);
+                break;
+            }
+            default: {
+                const int size = bits / 8;
+                p[size * x] = static_cast<std::uint8_t>(qBlue(c));
+                p[size * x + 1] = static_cast<std::uint8_t>(qGreen(c));
+                p[size * x + 2] = static_cast<std::uint8_t>(qRed(c));
+                if (size == 4)
+                    p[4 * x + 3] = static_cast<std::uint8_t>(qAlpha(c));
+            }
+            }
+        }
+        out.bytes.append(row);
+    }
+    return out.bytes;
+}
+
+void save_bitmap(const QImage& image, const QString& path, const BitmapDepth& depth) {
+    const QByteArray bytes = encode_bitmap(image, depth);
+    StreamWriter writer(QFile::encodeName(path).toStdString());
+    writer.write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    writer.commit();
 }
 
 } // namespace ondulo

@@ -1,22 +1,29 @@
 #pragma once
 
 #include "fileio/stream_error.h"
+#include "picture/bitmap.h"
 
-#include <QImage>
+#include <QByteArray>
 #include <QString>
 
 namespace ondulo {
 
 /// Reads the Windows bitmap file `path`. Throws `StreamError`: "Cannot open file "<path>".
-/// <reason>", "Bitmap image is not valid", or "Stream read error" for a file that ends early.
-QImage load_bitmap(const QString& path);
+/// <reason>", "Bitmap image is not valid", or "Stream read error" for a file that ends before
+/// the last byte its headers promise.
+Bitmap load_bitmap(const QString& path);
 
-/// Decodes the bytes of a Windows bitmap file, with the errors of `load_bitmap`.
-QImage decode_bitmap(const QByteArray& bytes);
+/// Decodes the bytes of a Windows bitmap file, with the errors of `load_bitmap`. Nothing is
+/// decoded from a file that ends early, so every pixel of the result comes from the file.
+Bitmap decode_bitmap(const QByteArray& bytes);
 
-/// Writes `image` as a Windows bitmap to `path`, replacing an existing file only once the new
-/// one is complete. Throws `StreamError`: "Cannot create file "<path>". <reason>" when the
+/// The bytes of a Windows bitmap holding `image` in the layout `depth` (uncompressed, bottom
+/// up, a 40-byte information header). Indexed layouts take each pixel's nearest palette colour.
+QByteArray encode_bitmap(const QImage& image, const BitmapDepth& depth);
+
+/// Writes `image` in the layout `depth` to `path`, replacing an existing file only once the
+/// new one is complete. Throws `StreamError`: "Cannot create file "<path>". <reason>" when the
 /// file cannot be created, "Stream write error" when writing fails.
-void save_bitmap(const QImage& image, const QString& path);
+void save_bitmap(const QImage& image, const QString& path, const BitmapDepth& depth = {});
 
 } // namespace ondulo

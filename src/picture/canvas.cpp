@@ -1,31 +1,13 @@
 #include "canvas.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 namespace ondulo {
 
-Canvas::Canvas(QImage image)
-    : image_(std::move(image)), sourceFormat_(image_.format()), sourceColors_(image_.colorTable()) {
+Canvas::Canvas(QImage image, BitmapDepth depth) : image_(std::move(image)), depth_(std::move(depth)) {
     // Drawing works on 32-bit pixels whatever the picture's depth.
     if (!image_.isNull() && image_.format() != QImage::Format_RGB32 && image_.format() != QImage::Format_ARGB32)
         image_ = image_.convertToFormat(QImage::Format_RGB32);
-}
-
-QImage Canvas::imageForSaving() const {
-    if (sourceFormat_ == image_.format() || sourceFormat_ == QImage::Format_Invalid)
-        return image_;
-    if (!sourceColors_.isEmpty()) {
-        // An indexed picture keeps its palette only if drawing in black and white fits it.
-        const auto has = [this](QRgb c) {
-            return std::any_of(sourceColors_.begin(), sourceColors_.end(),
-                               [c](QRgb entry) { return (entry & 0xFFFFFF) == (c & 0xFFFFFF); });
-        };
-        if (!has(kBlack) || !has(kWhite))
-            return image_;
-        return image_.convertToFormat(sourceFormat_, sourceColors_, Qt::ThresholdDither | Qt::AvoidDither);
-    }
-    return image_.convertToFormat(sourceFormat_);
 }
 
 void Canvas::plot(int x, int y, QRgb color) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "picture/bitmap.h"
 #include "synth/envelope_nodes.h"
 
 #include <QImage>
@@ -17,13 +18,16 @@ public:
     static constexpr QRgb kWhite = 0xFFFFFFFF;
 
     Canvas() = default;
-    /// A canvas over `image` with a black pen, a white brush and the pen at (0, 0).
-    explicit Canvas(QImage image);
+    /// A canvas over `image` with a black pen, a white brush and the pen at (0, 0). `depth` is
+    /// the layout the picture is saved in.
+    explicit Canvas(QImage image, BitmapDepth depth = {});
+    /// A canvas over a loaded bitmap, saved back in the layout it came with.
+    explicit Canvas(Bitmap bitmap) : Canvas(std::move(bitmap.image), std::move(bitmap.depth)) {}
 
+    /// The pixels, 32 bits each.
     const QImage& image() const { return image_; }
-    /// The picture in the colour depth it came with, where that depth holds pure black and
-    /// white exactly; otherwise in 32 bits.
-    QImage imageForSaving() const;
+    /// The layout the picture is saved in: its file's, or 24 bits for a picture drawn here.
+    const BitmapDepth& depth() const { return depth_; }
     bool isNull() const { return image_.isNull(); }
 
     void setPenColor(QRgb color) { pen_ = color; }
@@ -48,8 +52,7 @@ private:
     void plot(int x, int y, QRgb color);
 
     QImage image_;
-    QImage::Format sourceFormat_ = QImage::Format_Invalid;
-    QList<QRgb> sourceColors_;
+    BitmapDepth depth_;
     QRgb pen_ = kBlack;
     QRgb brush_ = kWhite;
     QPoint position_;

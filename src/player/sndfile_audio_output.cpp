@@ -22,7 +22,7 @@ void SndfileAudioOutput::open(const QString& path) {
     device_ = device;
     format_ = QAudioFormat();
     format_.setSampleRate(file_->info().samplerate);
-    format_.setChannelCount(file_->info().channels);
+    format_.setChannelCount(SndfileStream::outputChannels(file_->info().channels));
     format_.setSampleFormat(QAudioFormat::Int16);
     startMs_ = 0;
     stoppedMs_ = 0;

@@ -12,8 +12,8 @@ class SndfileStream;
 class SoundFile;
 
 /// The production sound output: libsndfile decodes the file (any format it reads: PCM of any
-/// width, float, mu-law, A-law, ADPCM; mono or stereo; any rate) and Qt's audio sink plays it
-/// through the system's sound server.
+/// width, float, mu-law, A-law, ADPCM; any channel count, more than two mixed to stereo; any
+/// rate) and Qt's audio sink plays it through the system's sound server.
 class SndfileAudioOutput : public AudioOutput {
 public:
     SndfileAudioOutput();

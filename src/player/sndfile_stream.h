@@ -2,14 +2,21 @@
 
 #include <QIODevice>
 #include <sndfile.h>
+#include <vector>
 
 /// Decodes a sound file opened with libsndfile into 16-bit samples on demand, so that a sound
-/// of any length plays in constant memory.
+/// of any length plays in constant memory. Every sample format comes out at its true level:
+/// floating-point samples are scaled from -1..1 to the 16-bit range like integer ones. A sound
+/// of more than two channels plays in stereo: its first two channels are left and right, and
+/// the others sound in both, each channel with an equal share so that nothing clips.
 class SndfileStream : public QIODevice {
     Q_OBJECT
 public:
-    /// Reads `file` (not owned) from frame `startFrame` on.
+    /// Reads `file` (not owned), which has `channels` channels, from frame `startFrame` on.
     SndfileStream(SNDFILE* file, int channels, sf_count_t startFrame, QObject* parent = nullptr);
+
+    /// The channels the stream delivers for a file of `fileChannels`: one or two.
+    static int outputChannels(int fileChannels) { return fileChannels < 2 ? fileChannels : 2; }
 
     bool isSequential() const override { return true; }
     bool atEnd() const override { return finished_; }
@@ -21,6 +28,8 @@ protected:
 
 private:
     SNDFILE* file_;
-    int frameBytes_;
+    int fileChannels_;
+    int outChannels_;
     bool finished_ = false;
+    std::vector<float> decoded_;
 };

@@ -3,13 +3,71 @@
 #include <QByteArray>
 #include <functional>
 
-/// The bytes of an uncompressed Windows bitmap, written out field by field as paint programs
-/// write them: 1, 4 and 8 bits with a palette of black and white (and grey), 24 and 32 bits
-/// direct. `black(x, y)` chooses the pixels, y counted from the top.
-inline QByteArray bmpBytes(int bits, int width, int height, const std::function<bool(int, int)>& black) {
-    const int paletteSize = bits <= 8 ? (1 << bits) : 0;
-    const int rowBytes = ((width * bits + 31) / 32) * 4;
-    const int offset = 14 + 40 + 4 * paletteSize;
+/// How a fixture bitmap is laid out, as paint programs write them.
+struct BmpSpec {
+    enum Compression { Rgb = 0, Rle8 = 1, Rle4 = 2, BitFields = 3 };
+    int bits = 24;
+    int width = 441;
+    int height = 100;
+    /// Colour-table entries of an indexed bitmap; 0 means all 2^bits.
+    int paletteSize = 0;
+    /// Rle8 and Rle4 go with 8 and 4 bits; BitFields with 16 bits means 5-6-5.
+    Compression compression = Rgb;
+};
+
+/// The bytes of a Windows bitmap, written out field by field. Indexed pictures have a palette
+/// of white (index 0), black (1) and grey; 16 bits are 5-5-5 (5-6-5 with bit fields); 24 and
+/// 32 bits direct. Run-length rows start with three literal pixels, then runs; the last row
+/// ends with the end-of-picture mark. `black(x, y)` chooses the pixels, y counted from the top.
+inline QByteArray bmpBytes(const BmpSpec& spec, const std::function<bool(int, int)>& black) {
+    const int bits = spec.bits;
+    const int paletteSize = bits <= 8 ? (spec.paletteSize != 0 ? spec.paletteSize : 1 << bits) : 0;
+    const bool rle = spec.compression == BmpSpec::Rle8 || spec.compression == BmpSpec::Rle4;
+    const bool masks = spec.compression == BmpSpec::BitFields;
+    const int rowBytes = ((spec.width * bits + 31) / 32) * 4;
+    const int offset = 14 + 40 + 4 * paletteSize + (masks ? 12 : 0);
+
+    QByteArray pixels;
+    for (int y = spec.height - 1; y >= 0; --y) {
+        if (rle) {
+            const auto index = [&](int x) { return black(x, y) ? 1 : 0; };
+            const bool four = spec.compression == BmpSpec::Rle4;
+            pixels.append('\0').append('\3');
+            if (four) {
+                pixels.append(char(index(0) << 4 | index(1))).append(char(index(2) << 4));
+            } else {
+                pixels.append(char(index(0))).append(char(index(1))).append(char(index(2))).append('\0');
+            }
+            for (int x = 3; x < spec.width;) {
+                int run = 1;
+                while (x + run < spec.width && run < 255 && index(x + run) == index(x))
+                    ++run;
+                pixels.append(char(run)).append(char(four ? index(x) * 0x11 : index(x)));
+                x += run;
+            }
+            pixels.append('\0').append(y == 0 ? '\1' : '\0');
+            continue;
+        }
+        QByteArray row(rowBytes, '\0');
+        for (int x = 0; x < spec.width; ++x) {
+            const bool b = black(x, y);
+            if (bits <= 8) {
+                const int index = b ? 1 : 0;
+                const int bit = x * bits;
+                row[bit / 8] = char(row[bit / 8] | (index << (8 - bits - bit % 8)));
+            } else if (bits == 16) {
+                const int white = masks ? 0xFFFF : 0x7FFF;
+                row[2 * x] = b ? char(0) : char(white & 0xFF);
+                row[2 * x + 1] = b ? char(0) : char(white >> 8);
+            } else {
+                const int at = x * bits / 8;
+                for (int c = 0; c < 3; ++c)
+                    row[at + c] = b ? char(0) : char(255);
+            }
+        }
+        pixels.append(row);
+    }
+
     QByteArray out;
     const auto u16 = [&out](int v) { out.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
     const auto u32 = [&out](qint64 v) {
@@ -17,40 +75,39 @@ inline QByteArray bmpBytes(int bits, int width, int height, const std::function<
             out.append(char((v >> (8 * b)) & 0xFF));
     };
     out.append("BM");
-    u32(offset + rowBytes * height);
+    u32(offset + pixels.size());
     u32(0);
     u32(offset);
     u32(40);
-    u32(width);
-    u32(height);
+    u32(spec.width);
+    u32(spec.height);
     u16(1);
     u16(bits);
-    u32(0); // BI_RGB
-    u32(rowBytes * height);
+    u32(spec.compression);
+    u32(pixels.size());
     u32(2835);
     u32(2835);
-    u32(paletteSize);
+    u32(bits <= 8 && spec.paletteSize != 0 ? paletteSize : 0);
     u32(0);
-    // Palette: index 0 white, 1 black, the rest grey.
+    if (masks) {
+        u32(0xF800);
+        u32(0x07E0);
+        u32(0x001F);
+    }
     for (int i = 0; i < paletteSize; ++i) {
         const char level = i == 0 ? char(255) : i == 1 ? char(0) : char(128);
         out.append(level).append(level).append(level).append('\0');
     }
-    for (int y = height - 1; y >= 0; --y) {
-        QByteArray row(rowBytes, '\0');
-        for (int x = 0; x < width; ++x) {
-            const bool b = black(x, y);
-            if (bits <= 8) {
-                const int index = b ? 1 : 0;
-                const int bit = x * bits;
-                row[bit / 8] = char(row[bit / 8] | (index << (8 - bits - bit % 8)));
-            } else {
-                const int at = x * bits / 8;
-                for (int c = 0; c < 3; ++c)
-                    row[at + c] = b ? char(0) : char(255);
-            }
-        }
-        out.append(row);
-    }
+    out.append(pixels);
     return out;
+}
+
+/// An uncompressed bitmap with a full palette where it has one.
+inline QByteArray bmpBytes(int bits, int width, int height, const std::function<bool(int, int)>& black) {
+    return bmpBytes(BmpSpec{bits, width, height, 0, BmpSpec::Rgb}, black);
+}
+
+/// Where the pixel data of a fixture bitmap begins.
+inline int bmpPixelOffset(const QByteArray& bytes) {
+    return int(quint8(bytes[10])) | int(quint8(bytes[11])) << 8 | int(quint8(bytes[12])) << 16;
 }

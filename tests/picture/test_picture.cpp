@@ -1,3 +1,4 @@
+#include "bmp_fixture.h"
 #include "disk_full.h"
 #include "picture/bitmap_file.h"
 #include "picture/canvas.h"
@@ -7,6 +8,8 @@
 #include <QtTest>
 
 using namespace ondulo;
+
+Q_DECLARE_METATYPE(BmpSpec)
 
 namespace {
 
@@ -24,6 +27,33 @@ int blackCount(const Canvas& canvas) {
     return n;
 }
 
+// A picture with something in every row, so that no row can be missing unnoticed.
+bool diagonal(int x, int y) { return x == y * 4 || x % 50 == 0; }
+
+const QList<std::pair<const char*, BmpSpec>>& layouts() {
+    static const QList<std::pair<const char*, BmpSpec>> all{
+        {"1 bit", {1, 441, 100, 0, BmpSpec::Rgb}},
+        {"4 bits", {4, 441, 100, 0, BmpSpec::Rgb}},
+        {"4 bits, 3 colours", {4, 441, 100, 3, BmpSpec::Rgb}},
+        {"8 bits", {8, 441, 100, 0, BmpSpec::Rgb}},
+        {"8 bits, 2 colours", {8, 441, 100, 2, BmpSpec::Rgb}},
+        {"16 bits 5-5-5", {16, 441, 100, 0, BmpSpec::Rgb}},
+        {"16 bits 5-6-5", {16, 441, 100, 0, BmpSpec::BitFields}},
+        {"24 bits", {24, 441, 100, 0, BmpSpec::Rgb}},
+        {"32 bits", {32, 441, 100, 0, BmpSpec::Rgb}},
+        {"8 bits run-length", {8, 441, 100, 0, BmpSpec::Rle8}},
+        {"4 bits run-length", {4, 441, 100, 0, BmpSpec::Rle4}},
+    };
+    return all;
+}
+
+quint32 le(const QByteArray& bytes, int at, int size) {
+    quint32 v = 0;
+    for (int b = 0; b < size; ++b)
+        v |= quint32(quint8(bytes[at + b])) << (8 * b);
+    return v;
+}
+
 } // namespace
 
 class TestPicture : public QObject {
@@ -37,6 +67,12 @@ private slots:
     void bitmapRoundTrip();
     void bitmapErrors_data();
     void bitmapErrors();
+    void truncatedBitmapRefused_data();
+    void truncatedBitmapRefused();
+    void runLengthSkipsKeepColourZero();
+    void saveKeepsColourDepth_data();
+    void saveKeepsColourDepth();
+    void saveToEmptyName();
     void failedSaveKeepsOldFile();
     void diskFullKeepsOldFile();
 };
@@ -168,6 +204,89 @@ void TestPicture::bitmapErrors() {
         QCOMPARE(QString::fromUtf8(e.what()),
                  QString("Cannot open file \"%1\". No such file or directory").arg(folder.path("missing.bmp")));
     }
+}
+
+void TestPicture::truncatedBitmapRefused_data() {
+    QTest::addColumn<QByteArray>("content");
+    for (const auto& [name, spec] : layouts()) {
+        const QByteArray whole = bmpBytes(spec, diagonal);
+        const int pixels = bmpPixelOffset(whole);
+        QTest::addRow("%s, no pixels", name) << whole.left(pixels);
+        QTest::addRow("%s, one row", name) << whole.left(pixels + (whole.size() - pixels) / 100);
+        QTest::addRow("%s, half", name) << whole.left(pixels + (whole.size() - pixels) / 2);
+        QTest::addRow("%s, one byte short", name) << whole.left(whole.size() - 1);
+    }
+    const QByteArray eight = bmpBytes(BmpSpec{8, 441, 100, 0, BmpSpec::Rgb}, diagonal);
+    QTest::newRow("palette cut") << eight.left(14 + 40 + 100);
+    QTest::newRow("header cut") << eight.left(14 + 30);
+    const QByteArray masked = bmpBytes(BmpSpec{16, 441, 100, 0, BmpSpec::BitFields}, diagonal);
+    QTest::newRow("masks cut") << masked.left(14 + 40 + 6);
+}
+
+void TestPicture::truncatedBitmapRefused() {
+    QFETCH(QByteArray, content);
+    try {
+        decode_bitmap(content);
+        QFAIL("a file that ends early was decoded");
+    } catch (const StreamError& e) {
+        QCOMPARE(QString::fromUtf8(e.what()), QString("Stream read error"));
+    }
+}
+
+void TestPicture::runLengthSkipsKeepColourZero() {
+    // Bottom row: 10 black, a jump of 5 columns and 3 rows, 4 black; then the end mark.
+    QByteArray bytes = bmpBytes(BmpSpec{8, 441, 100, 0, BmpSpec::Rle8}, [](int, int) { return false; });
+    bytes.truncate(bmpPixelOffset(bytes));
+    bytes.append(QByteArray("\x0A\x01\x00\x02\x05\x03\x04\x01\x00\x01", 10));
+    const Bitmap first = decode_bitmap(bytes);
+    QCOMPARE(first.image, decode_bitmap(bytes).image);
+    const Canvas canvas(first.image);
+    QCOMPARE(blackCount(canvas), 14);
+    QVERIFY(canvas.isBlack(9, 99));
+    QVERIFY(!canvas.isBlack(10, 99));
+    QVERIFY(canvas.isBlack(15, 96));
+    QVERIFY(canvas.isBlack(18, 96));
+}
+
+void TestPicture::saveKeepsColourDepth_data() {
+    QTest::addColumn<BmpSpec>("spec");
+    for (const auto& [name, spec] : layouts())
+        QTest::newRow(name) << spec;
+}
+
+void TestPicture::saveKeepsColourDepth() {
+    QFETCH(BmpSpec, spec);
+    WorkFolder folder;
+    const QByteArray original = bmpBytes(spec, diagonal);
+    const Bitmap loaded = decode_bitmap(original);
+    // Drawing in black and white on the canvas, then saving, keeps the file's layout.
+    Canvas canvas(loaded.image, loaded.depth);
+    canvas.moveTo(0, 99);
+    canvas.lineTo(440, 0);
+    save_bitmap(canvas.image(), folder.path("saved.bmp"), canvas.depth());
+    const QByteArray saved = readFile(folder.path("saved.bmp"));
+
+    QCOMPARE(le(saved, 28, 2), quint32(spec.bits));
+    if (spec.bits <= 8)
+        QCOMPARE(bmpPixelOffset(saved) - 54, 4 * (spec.paletteSize != 0 ? spec.paletteSize : 1 << spec.bits));
+    if (spec.compression == BmpSpec::BitFields)
+        QCOMPARE(le(saved, 54, 4), quint32(0xF800));
+    const QImage back = decode_bitmap(saved).image.convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(back, canvas.image().convertToFormat(QImage::Format_RGB32));
+    // And saving what was read back gives the same bytes again.
+    const Bitmap again = decode_bitmap(saved);
+    QCOMPARE(encode_bitmap(again.image, again.depth), saved);
+}
+
+void TestPicture::saveToEmptyName() {
+    WorkFolder folder;
+    try {
+        save_bitmap(white(441, 100), QString());
+        QFAIL("saved to an empty name");
+    } catch (const StreamError& e) {
+        QCOMPARE(QString::fromUtf8(e.what()), QString("Cannot create file \"\". No such file or directory"));
+    }
+    QVERIFY(folder.entries().isEmpty());
 }
 
 void TestPicture::failedSaveKeepsOldFile() {

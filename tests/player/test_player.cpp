@@ -1,5 +1,7 @@
 #include "player.h"
 #include "sndfile_audio_output.h"
+#include "sndfile_stream.h"
+#include "sound_file.h"
 #include "synth/sound_plan.h"
 #include "synth/wav_file.h"
 #include "work_folder.h"
@@ -51,6 +53,8 @@ class TestPlayer : public QObject {
 private slots:
     void decodesEveryFormat_data();
     void decodesEveryFormat();
+    void deliversTrueLevels_data();
+    void deliversTrueLevels();
     void openFailureIsReadable();
     void playsPausesAndEnds();
     void closeReleasesTheFile();
@@ -92,6 +96,64 @@ void TestPlayer::decodesEveryFormat() {
     QVERIFY(output.isOpen());
     QVERIFY2(std::abs(output.lengthMs() - 500) <= 10, qPrintable(QString::number(output.lengthMs())));
     QCOMPARE(output.positionMs(), 0);
+}
+
+void TestPlayer::deliversTrueLevels_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QList<double>>("frame");      // one frame of the file, repeated
+    QTest::addColumn<QList<int>>("expected");      // the 16-bit frame that reaches the sink
+    QTest::addColumn<int>("tolerance");
+    const QList<double> half{0.5};
+    QTest::newRow("16-bit") << (SF_FORMAT_WAV | SF_FORMAT_PCM_16) << half << QList<int>{16384} << 0;
+    QTest::newRow("8-bit") << (SF_FORMAT_WAV | SF_FORMAT_PCM_U8) << half << QList<int>{16384} << 0;
+    QTest::newRow("24-bit") << (SF_FORMAT_WAV | SF_FORMAT_PCM_24) << half << QList<int>{16384} << 0;
+    QTest::newRow("32-bit") << (SF_FORMAT_WAV | SF_FORMAT_PCM_32) << half << QList<int>{16384} << 0;
+    QTest::newRow("float") << (SF_FORMAT_WAV | SF_FORMAT_FLOAT) << half << QList<int>{16384} << 0;
+    QTest::newRow("double") << (SF_FORMAT_WAV | SF_FORMAT_DOUBLE) << half << QList<int>{16384} << 0;
+    QTest::newRow("float, full scale") << (SF_FORMAT_WAV | SF_FORMAT_FLOAT) << QList<double>{-1.0} << QList<int>{-32768} << 0;
+    QTest::newRow("mu-law") << (SF_FORMAT_WAV | SF_FORMAT_ULAW) << half << QList<int>{16384} << 1024; // one step of the companded scale
+    QTest::newRow("A-law") << (SF_FORMAT_WAV | SF_FORMAT_ALAW) << half << QList<int>{16384} << 1024; // one step of the companded scale
+    QTest::newRow("float stereo") << (SF_FORMAT_WAV | SF_FORMAT_FLOAT) << QList<double>{0.25, -0.75}
+                                  << QList<int>{8192, -24576} << 0;
+    // Six channels: the first two are left and right, the other four sound in both.
+    QTest::newRow("float 5.1") << (SF_FORMAT_WAV | SF_FORMAT_FLOAT) << QList<double>{0.625, -0.625, 0.125, 0.125, 0.125, 0.125}
+                               << QList<int>{7373, -819} << 1; // (0.625 + 0.5) / 5 and (-0.625 + 0.5) / 5
+}
+
+void TestPlayer::deliversTrueLevels() {
+    QFETCH(int, format);
+    QFETCH(QList<double>, frame);
+    QFETCH(QList<int>, expected);
+    QFETCH(int, tolerance);
+    WorkFolder folder;
+    const QString path = folder.path("sound.wav");
+    const int channels = int(frame.size());
+    constexpr int kFrames = 10000;
+    {
+        SF_INFO info{};
+        info.samplerate = 8000;
+        info.channels = channels;
+        info.format = format;
+        SNDFILE* file = sf_open(path.toLocal8Bit().constData(), SFM_WRITE, &info);
+        QVERIFY(file != nullptr);
+        std::vector<double> data;
+        for (int f = 0; f < kFrames; ++f)
+            data.insert(data.end(), frame.begin(), frame.end());
+        QCOMPARE(sf_writef_double(file, data.data(), kFrames), sf_count_t(kFrames));
+        sf_close(file);
+    }
+    // What the audio sink reads.
+    const SoundFile sound(path);
+    SndfileStream stream(sound.handle(), sound.info().channels, 0);
+    QByteArray played;
+    for (QByteArray part; !(part = stream.read(3000)).isEmpty() || !stream.atEnd();)
+        played += part;
+    QCOMPARE(played.size(), qsizetype(kFrames * 2 * expected.size()));
+    const auto* samples = reinterpret_cast<const qint16*>(played.constData());
+    for (int f = 0; f < kFrames; f += 997)
+        for (int c = 0; c < expected.size(); ++c)
+            QVERIFY2(std::abs(samples[f * expected.size() + c] - expected[c]) <= tolerance,
+                     qPrintable(QString("frame %1 channel %2: %3").arg(f).arg(c).arg(samples[f * expected.size() + c])));
 }
 
 void TestPlayer::openFailureIsReadable() {
