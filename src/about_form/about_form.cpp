@@ -2,6 +2,7 @@
 
 #include "ui_about_form.h"
 
+#include <QKeyEvent>
 #include <QScreen>
 
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TAboutBox>()) {
@@ -24,3 +25,11 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
 TAboutBox::~TAboutBox() = default;
 
 void TAboutBox::OKButtonClick() { hide(); }
+
+void TAboutBox::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

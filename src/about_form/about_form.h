@@ -8,7 +8,7 @@ class TAboutBox;
 }
 
 /// The About window: the program's icon, name, version and maker. It has no title-bar
-/// buttons; OK (or Enter) hides it.
+/// buttons; OK (or Enter) hides it, and nothing else does.
 class TAboutBox : public QDialog {
     Q_OBJECT
 public:
@@ -16,6 +16,10 @@ public:
     ~TAboutBox() override;
 
     void OKButtonClick();
+
+protected:
+    /// Esc does nothing: only OK hides the window.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     std::unique_ptr<Ui::TAboutBox> ui;

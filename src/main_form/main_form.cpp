@@ -10,6 +10,7 @@
 #include "paint_box.h"
 #include "picture/bitmap_file.h"
 #include "picture_box.h"
+#include "player_time_text.h"
 #include "settings/settings_file.h"
 #include "settings/text2int.h"
 #include "sndfile_audio_output.h"
@@ -24,7 +25,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QShortcut>
 #include <QTextDocument>
 #include <cmath>
@@ -692,7 +692,7 @@ void TF1::Timer1Timer() {
     bar->canvas().setBrushColor(ondulo::Canvas::kWhite);
     bar->canvas().rectangle(0, 0, along(0, bar->width()), bar->height());
     bar->update();
-    ui->PlayerTime->setText(QLocale::system().toString(static_cast<double>(MediaPlayer1.position()) / 1000, 'f', 1));
+    ui->PlayerTime->setText(playerTimeText(MediaPlayer1.position()));
     repaint();
 }
 

@@ -148,6 +148,9 @@ void TestHelpAbout::aboutHidesOnOk() {
     QVERIFY(!about->isVisible());
     f_->window->aboutClick();
     QVERIFY(QTest::qWaitForWindowActive(about));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); // Esc does nothing here
+    QVERIFY(about->isVisible());
+    QVERIFY(f_->window->isVisible());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QVERIFY(!about->isVisible());
     QCOMPARE(f_->window->AboutBox, about); // hidden, never destroyed

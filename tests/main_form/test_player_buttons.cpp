@@ -22,6 +22,8 @@ private slots:
     void playWhilePlayingRestarts();
     void openFailureIsShownOnce();
     void longSoundKeepsProportions();
+    void timeHasNoGroupSeparator_data();
+    void timeHasNoGroupSeparator();
     void startClosesThePlayer();
     void pauseOrStopWithNothingOpen();
     void openSoundTakesAnyName();
@@ -43,7 +45,8 @@ private:
         f_->fake->advance(ms);
         f_->window->Timer1Timer();
     }
-    QString seconds(double s) { return QLocale::system().toString(s, 'f', 1); }
+    /// The time text for `s` seconds: one decimal, the locale's decimal separator, no groups.
+    QString seconds(double s) { return QString::number(s, 'f', 1).replace('.', QLocale().decimalPoint()); }
 
     std::unique_ptr<WindowFixture> f_;
 };
@@ -165,6 +168,31 @@ void TestPlayerButtons::longSoundKeepsProportions() {
     tick(f_->fake->length);
     QCOMPARE(f_->get<QFrame>("Panel3")->x(), 553);
     QCOMPARE(barWidth(), 177);
+}
+
+void TestPlayerButtons::timeHasNoGroupSeparator_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<qint64>("position");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << qint64(5400000) << "5400.0";
+    QTest::newRow("Russian") << QLocale(QLocale::Russian, QLocale::Russia) << qint64(5400000) << "5400,0";
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << qint64(1234567) << "1234,6";
+    QTest::newRow("French") << QLocale(QLocale::French, QLocale::France) << qint64(1000000) << "1000,0";
+    QTest::newRow("Swiss German") << QLocale(QLocale::German, QLocale::Switzerland) << qint64(12345678) << "12345.7";
+}
+
+void TestPlayerButtons::timeHasNoGroupSeparator() {
+    QFETCH(QLocale, locale);
+    QFETCH(qint64, position);
+    QFETCH(QString, text);
+    const QLocale previous;
+    QLocale::setDefault(locale);
+    f_->fake->length = 4 * 3600 * 1000;
+    f_->window->PlayBitBtnClick();
+    tick(position);
+    const QString shown = f_->get<QLabel>("PlayerTime")->text();
+    QLocale::setDefault(previous);
+    QCOMPARE(shown, text);
 }
 
 void TestPlayerButtons::startClosesThePlayer() {

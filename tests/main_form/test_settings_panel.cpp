@@ -1,7 +1,12 @@
 #include "up_down.h"
 #include "window_fixture.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QMenu>
+#include <QMimeData>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -18,6 +23,8 @@ private slots:
     void typingIsReadOnEveryKey();
     void deletingTheLastDigitWarns();
     void typingIsLimitedButProgramTextIsNot();
+    void pasteIsLimited_data();
+    void pasteIsLimited();
     void harmonicCountEnablesRows_data();
     void harmonicCountEnablesRows();
     void spinnerSteps();
@@ -128,6 +135,65 @@ void TestSettingsPanel::typingIsLimitedButProgramTextIsNot() {
     edit->end(false);
     QTest::keyClick(edit, Qt::Key_Backspace);
     QCOMPARE(f_->window->SampleSettings.Harmonics[0].Frequency, 12345);
+}
+
+void TestSettingsPanel::pasteIsLimited_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<bool>("selectAll");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("Shift+Insert over all") << "keys" << "Edit1" << true << "123456789" << "12345";
+    QTest::newRow("Shift+Insert at the end") << "keys" << "Edit11" << false << "999" << "209";
+    QTest::newRow("context menu over all") << "menu" << "Edit1" << true << "123456789" << "12345";
+    QTest::newRow("context menu, no room") << "menu" << "Edit12" << false << "77" << "157";
+    QTest::newRow("drop at the end") << "drop" << "Edit1" << false << "123456789" << "44012";
+}
+
+void TestSettingsPanel::pasteIsLimited() {
+    QFETCH(QString, how);
+    QFETCH(QString, edit);
+    QFETCH(bool, selectAll);
+    QFETCH(QString, pasted);
+    QFETCH(QString, expected);
+    QLineEdit* e = f_->get<QLineEdit>(edit.toLatin1().constData());
+    e->setFocus();
+    e->end(false);
+    if (selectAll)
+        e->selectAll();
+    QGuiApplication::clipboard()->setText(pasted);
+    if (how == "keys") {
+        QTest::keyClick(e, Qt::Key_Insert, Qt::ShiftModifier);
+    } else if (how == "menu") {
+        bool pastedFromMenu = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr)
+                return;
+            for (QAction* action : menu->actions())
+                if (action->text().startsWith("&Paste")) {
+                    action->trigger();
+                    pastedFromMenu = true;
+                }
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), e->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(e, &event);
+        QVERIFY(pastedFromMenu);
+    } else {
+        QMimeData mime;
+        mime.setText(pasted);
+        // Entering makes the edit the drag's target, which the drop then reaches.
+        const QPoint at(e->width() - 2, e->height() / 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(e, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(e, &drop);
+    }
+    QCOMPARE(e->text(), expected);
+    const int row = edit.mid(4).toInt() - 1;
+    const ondulo::Harmonic& h = f_->window->SampleSettings.Harmonics[static_cast<std::size_t>(row % 10)];
+    QCOMPARE(row < 10 ? h.Frequency : h.Amplitude, expected.toInt());
 }
 
 void TestSettingsPanel::harmonicCountEnablesRows_data() {

@@ -1,0 +1,6 @@
+#include "player_time_text.h"
+
+QString playerTimeText(std::int64_t positionMs, QLocale locale) {
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale.toString(static_cast<double>(positionMs) / 1000, 'f', 1);
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <cstdint>
+
+/// The player's time display: the position in seconds with one decimal, the locale's decimal
+/// separator and no group separators ("5400.0", "5400,0"; never "5,400.0" or "5 400,0").
+QString playerTimeText(std::int64_t positionMs, QLocale locale = QLocale());
