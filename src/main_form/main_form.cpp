@@ -11,6 +11,7 @@
 #include "picture/bitmap_file.h"
 #include "picture_box.h"
 #include "player_time_text.h"
+#include "radio_group_focus.h"
 #include "settings/settings_file.h"
 #include "settings/text2int.h"
 #include "sndfile_audio_output.h"
@@ -97,6 +98,11 @@ void TF1::buildControls() {
     rowSwitches_ = {ui->EditEnabler1, ui->EditEnabler2, ui->EditEnabler3, ui->EditEnabler4,
                     ui->EditEnabler5, ui->EditEnabler6, ui->EditEnabler7, ui->EditEnabler8,
                     ui->EditEnabler9, ui->EditEnabler10};
+
+    // Each radio group is one Tab stop, entered at its ticked button.
+    new RadioGroupFocus({rateButtons_.begin(), rateButtons_.end()}, this);
+    new RadioGroupFocus({ui->RadioButtonMono, ui->RadioButtonStereo}, this);
+    new RadioGroupFocus({ui->RadioButton8bit, ui->RadioButton16bit}, this);
 
     // At most 5 typed characters for a frequency, 3 for an amplitude or a phase.
     for (std::size_t i = 0; i < harmonicEdits_.size(); ++i)

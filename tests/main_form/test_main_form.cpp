@@ -1,3 +1,4 @@
+#include "bmp_fixture.h"
 #include "main_form.h"
 #include "paint_box.h"
 #include "picture/bitmap_file.h"
@@ -15,6 +16,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
@@ -78,6 +81,10 @@ private slots:
     void startNeedsABmpPicture();
     void menuShortcutsWinOverTheEdit();
     void escapeCloses();
+    void menuMatchesTheLayout();
+    void tabOrderAndRadioGroups();
+    void startupFailureInThePictureStep_data();
+    void startupFailureInThePictureStep();
 };
 
 void TestMainForm::layout_data() {
@@ -247,6 +254,9 @@ void TestMainForm::startupFailureStopsTheSequence() {
     // Start refuses: there is no picture file name.
     window.StartClick();
     QCOMPARE(dialogs.messages, QStringList{"Выберите BMP-файл для обработки"});
+    // Saving the picture to the empty name cannot create a file.
+    window.SaveBMPClick();
+    QCOMPARE(dialogs.errors.last(), QString("Cannot create file \"\". No such file or directory."));
 }
 
 void TestMainForm::enterAfterStartWritesDefaultWav() {
@@ -437,6 +447,135 @@ void TestMainForm::escapeCloses() {
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(!window.isVisible());
+}
+
+void TestMainForm::menuMatchesTheLayout() {
+    WorkFolder folder;
+    RecordingDialogs dialogs;
+    TF1 window(dialogs);
+    // Bar items, then each submenu's entries in order: name, caption, shortcut.
+    struct Entry {
+        const char* name;
+        const char* caption;
+        const char* shortcut;
+    };
+    const QList<Entry> bar{{"open_menu", "Открыть", ""}, {"save_menu", "Сохранить", ""},
+                           {"settings_menu", "Настройки", ""}, {"help_menu", "Справка", ""},
+                           {"exit_menu", "Выход", ""}};
+    const QList<QList<Entry>> submenus{
+        {{"open_BMP", "Открыть &BMP-файл...", "Ctrl+B"},
+         {"open_SET", "Открыть файл настроек звука...", "Ctrl+O"},
+         {"open_WAV", "Открыть &WAV-файл...", "Ctrl+W"}},
+        {{"save_BMP", "Сохранить B&MP-файл", "Ctrl+M"},
+         {"BMP1", "Сохранить B&MP-файл как...", "Ctrl+Alt+M"},
+         {"save_SET", "Сохранить файл настроек звука", "Ctrl+S"},
+         {"N2", "Сохранить файл настроек звука как...", "Ctrl+Alt+S"},
+         {"WAV1", "Сохранить WAV-файл как...", "Ctrl+V"}},
+        {},
+        {{"Help", "Помощь", "F1"}, {"", "", ""}, {"about", "О программе", ""}},
+    };
+    auto* menuBar = control<QMenuBar>(window, "MainMenu1");
+    QList<QAction*> items = menuBar->actions();
+    // The settings menu is hidden and has no items; the others follow in the table's order.
+    auto* settings = control<QMenu>(window, "settings_menu");
+    QVERIFY(settings->actions().isEmpty());
+    QVERIFY(!items.contains(settings->menuAction()) || !settings->menuAction()->isVisible());
+    items.removeAll(settings->menuAction());
+    QCOMPARE(items.size(), 4);
+    int item = 0;
+    for (int i = 0; i < bar.size(); ++i) {
+        if (QString(bar[i].name) == "settings_menu")
+            continue;
+        QAction* action = items[item++];
+        QCOMPARE(action->text(), QString(bar[i].caption));
+        QCOMPARE(action->menu() != nullptr ? action->menu()->objectName() : action->objectName(), QString(bar[i].name));
+        if (action->menu() == nullptr)
+            continue;
+        const QList<QAction*> entries = action->menu()->actions();
+        const QList<Entry>& expected = submenus[i];
+        QCOMPARE(entries.size(), expected.size());
+        for (int k = 0; k < entries.size(); ++k) {
+            if (QString(expected[k].name).isEmpty()) {
+                QVERIFY(entries[k]->isSeparator());
+                continue;
+            }
+            QCOMPARE(entries[k]->objectName(), QString(expected[k].name));
+            QCOMPARE(entries[k]->text(), QString(expected[k].caption));
+            QCOMPARE(entries[k]->shortcut(), QKeySequence(QString(expected[k].shortcut)));
+        }
+    }
+}
+
+void TestMainForm::tabOrderAndRadioGroups() {
+    WorkFolder folder;
+    RecordingDialogs dialogs;
+    TF1 window(dialogs);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const auto chain = [&] {
+        QStringList names;
+        QWidget* start = control<QPushButton>(window, "Start");
+        start->setFocus();
+        names << start->objectName();
+        for (int i = 0; i < 100; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (QApplication::focusWidget() == start)
+                break;
+            names << QApplication::focusWidget()->objectName();
+        }
+        return names;
+    };
+    QStringList order = chain();
+    QCOMPARE(order.mid(0, 6), (QStringList{"Start", "Harm_quant", "Duration_text", "OpenBMP", "SaveBMPas", "ClearButton"}));
+    // Each radio group is one stop, at its ticked button.
+    QStringList radios;
+    for (const QString& name : order)
+        if (name.startsWith("RadioButton"))
+            radios << name;
+    QCOMPARE(radios, (QStringList{"RadioButton44100", "RadioButtonMono", "RadioButton16bit"}));
+
+    // The arrow keys move inside a group and tick the button they reach, skipping disabled ones.
+    auto* r44100 = control<QRadioButton>(window, "RadioButton44100");
+    r44100->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(r44100, Qt::Key_Up);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QString("RadioButton22050"));
+    QCOMPARE(window.SampleSettings.SampleRate, 22050);
+    auto* mono = control<QRadioButton>(window, "RadioButtonMono");
+    mono->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(mono, Qt::Key_Down);
+    QCOMPARE(window.SampleSettings.Channels, 2);
+
+    radios.clear();
+    for (const QString& name : chain())
+        if (name.startsWith("RadioButton"))
+            radios << name;
+    QCOMPARE(radios, (QStringList{"RadioButton22050", "RadioButtonStereo", "RadioButton16bit"}));
+}
+
+void TestMainForm::startupFailureInThePictureStep_data() {
+    QTest::addColumn<QByteArray>("picture");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("not a bitmap") << QByteArray("plain text, not a picture at all, however long it is") << "Bitmap image is not valid.";
+    const QByteArray whole = bmpBytes(24, 441, 100, [](int, int y) { return y == 30; });
+    QTest::newRow("ends early") << whole.left(whole.size() / 2) << "Stream read error.";
+}
+
+void TestMainForm::startupFailureInThePictureStep() {
+    QFETCH(QByteArray, picture);
+    QFETCH(QString, error);
+    WorkFolder folder;
+    writeFile(folder.path("default.bmp"), picture);
+    RecordingDialogs dialogs;
+    TF1 window(dialogs);
+    QCOMPARE(dialogs.errors, QStringList{error});
+    // The name is set before the load, so both name the file that failed; the rest is skipped.
+    QCOMPARE(window.PictureFileName, QString("default.bmp"));
+    QCOMPARE(control<QLabel>(window, "BMP_name")->text(), QString("default.bmp"));
+    QVERIFY(window.SoundFileName.isEmpty());
+    QVERIFY(control<PictureBox>(window, "BMP_sample")->canvas().isBlack(220, 0)); // the default Λ
+    QVERIFY(control<QPushButton>(window, "PauseBitBtn")->isEnabled());
+    QVERIFY(control<QPushButton>(window, "StopBitBtn")->isEnabled());
+    QCOMPARE(readFile(folder.path("default.bmp")), picture);
 }
 
 QTEST_MAIN(TestMainForm)
