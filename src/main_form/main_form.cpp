@@ -27,6 +27,8 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QShortcut>
+#include <QTextBlockFormat>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <cmath>
 #include <optional>
@@ -121,6 +123,13 @@ void TF1::buildControls() {
     memo.setColor(QPalette::Base, QColor(212, 208, 200));
     ui->Memo1->setPalette(memo);
     ui->Memo1->document()->setDocumentMargin(1);
+    // Six lines must fit in the box's 89 pixels: at the font's own line spacing, without the
+    // extra pixel of leading that a text layout adds to every line, they do.
+    QTextCursor memoText(ui->Memo1->document());
+    memoText.select(QTextCursor::Document);
+    QTextBlockFormat spacing;
+    spacing.setLineHeight(ui->Memo1->fontMetrics().lineSpacing(), QTextBlockFormat::FixedHeight);
+    memoText.mergeBlockFormat(spacing);
     for (QCheckBox* box : rowSwitches_)
         box->setStyleSheet(QStringLiteral("QCheckBox { spacing: 1px; }"));
     // Labels that size themselves to their text.

@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTextEdit>
+#include <QTextBlock>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
@@ -81,6 +83,7 @@ private slots:
     void startNeedsABmpPicture();
     void menuShortcutsWinOverTheEdit();
     void escapeCloses();
+    void drawingHintShowsAllSixLines();
     void menuMatchesTheLayout();
     void tabOrderAndRadioGroups();
     void startupFailureInThePictureStep_data();
@@ -447,6 +450,22 @@ void TestMainForm::escapeCloses() {
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(!window.isVisible());
+}
+
+void TestMainForm::drawingHintShowsAllSixLines() {
+    WorkFolder folder;
+    RecordingDialogs dialogs;
+    TF1 window(dialogs);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* memo = control<QTextEdit>(window, "Memo1");
+    QCOMPARE(memo->geometry(), QRect(560, 27, 73, 89));
+    QCOMPARE(memo->document()->blockCount(), 6);
+    QTextCursor last(memo->document()->lastBlock());
+    last.movePosition(QTextCursor::EndOfBlock);
+    const QRect lastLine = memo->cursorRect(last);
+    QVERIFY(memo->cursorRect(QTextCursor(memo->document())).top() >= 0);
+    QVERIFY2(lastLine.bottom() < memo->viewport()->height(), qPrintable(QString::number(lastLine.bottom())));
 }
 
 void TestMainForm::menuMatchesTheLayout() {
