@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 /// Answers every box at once and remembers what was shown. File dialogs take their answers
@@ -11,10 +12,15 @@
 class RecordingDialogs : public UserDialogs {
 public:
     void messageBox(const QString& text) override { messages << text; }
-    void warningBox(QWidget*, const QString& text) override { warnings << text; }
+    void warningBox(QWidget*, const QString& text) override {
+        warnings << text;
+        if (whileWarning)
+            whileWarning();
+    }
     void errorBox(QWidget*, const QString& text) override { errors << text; }
     bool execute(QWidget*, FileDialog& dialog) override {
         dialogs << dialog.name;
+        shown << dialog;
         offered << dialog.fileName;
         const std::optional<QString> answer = answers.isEmpty() ? std::nullopt : answers.takeFirst();
         if (!answer)
@@ -29,4 +35,6 @@ public:
     QList<std::optional<QString>> answers;
     QStringList dialogs; ///< names of the file dialogs shown
     QStringList offered; ///< the name each dialog held when it opened
+    QList<FileDialog> shown; ///< each file dialog as it was shown
+    std::function<void()> whileWarning; ///< runs while a warning box is open
 };

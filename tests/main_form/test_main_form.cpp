@@ -85,6 +85,8 @@ private slots:
     void escapeCloses();
     void drawingHintShowsAllSixLines();
     void menuMatchesTheLayout();
+    void fileDialogSettings_data();
+    void fileDialogSettings();
     void tabOrderAndRadioGroups();
     void startupFailureInThePictureStep_data();
     void startupFailureInThePictureStep();
@@ -523,6 +525,44 @@ void TestMainForm::menuMatchesTheLayout() {
             QCOMPARE(entries[k]->shortcut(), QKeySequence(QString(expected[k].shortcut)));
         }
     }
+}
+
+void TestMainForm::fileDialogSettings_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<bool>("mustExist");
+    QTest::addColumn<bool>("asksToReplace");
+    QTest::newRow("open picture") << "open_BMP" << "OpenBMPDialog" << false << "Windows bitmap (*.bmp)" << "bmp" << true << false;
+    QTest::newRow("save picture as") << "BMP1" << "SaveDialog1" << true << "Windows bitmap (*.bmp)" << "bmp" << false << true;
+    QTest::newRow("open settings") << "open_SET" << "OpenSETDialog" << false << "Sample settings (*.set)" << "set" << false << false;
+    QTest::newRow("save settings as") << "N2" << "SaveSET" << true << "Sample settings (*.set)" << "set" << false << false;
+    QTest::newRow("open sound") << "open_WAV" << "OpenDialog2" << false << "*.wav (*.wav)" << "" << false << false;
+    QTest::newRow("save sound as") << "WAV1" << "SaveWAVasDialog" << true << "Звуковые файлы (*.wav)" << "wav" << false << false;
+}
+
+void TestMainForm::fileDialogSettings() {
+    QFETCH(QString, action);
+    QFETCH(QString, dialog);
+    QFETCH(bool, save);
+    QFETCH(QString, filter);
+    QFETCH(QString, suffix);
+    QFETCH(bool, mustExist);
+    QFETCH(bool, asksToReplace);
+    WorkFolder folder;
+    RecordingDialogs dialogs;
+    TF1 window(dialogs);
+    control<QAction>(window, action.toLatin1().constData())->trigger(); // cancelled
+    QCOMPARE(dialogs.shown.size(), 1);
+    const FileDialog& shown = dialogs.shown.front();
+    QCOMPARE(shown.name, dialog);
+    QCOMPARE(shown.kind, save ? FileDialog::Kind::Save : FileDialog::Kind::Open);
+    QCOMPARE(shown.filter, filter);
+    QCOMPARE(shown.defaultSuffix, suffix);
+    QCOMPARE(shown.mustExist, mustExist);
+    QCOMPARE(shown.confirmOverwrite, asksToReplace);
 }
 
 void TestMainForm::tabOrderAndRadioGroups() {

@@ -27,6 +27,8 @@ private slots:
     void refusesOtherExtensions_data();
     void refusesOtherExtensions();
     void invalidBitmapKeepsThePicture();
+    void truncatedBitmapKeepsThePicture_data();
+    void truncatedBitmapKeepsThePicture();
     void cancelChangesNothing();
     void saveAsKeepsTheName();
     void failedSaveKeepsTheOldFile();
@@ -129,6 +131,33 @@ void TestPictureFiles::invalidBitmapKeepsThePicture() {
     QVERIFY(canvas().isBlack(220, 0));
     QCOMPARE(canvas().image().size(), QSize(441, 100));
     QCOMPARE(nameLabel()->text(), QString("default.bmp"));
+}
+
+void TestPictureFiles::truncatedBitmapKeepsThePicture_data() {
+    QTest::addColumn<QByteArray>("content");
+    for (const BmpSpec& spec : {BmpSpec{1, 441, 100, 0, BmpSpec::Rgb}, BmpSpec{16, 441, 100, 0, BmpSpec::Rgb},
+                                BmpSpec{32, 441, 100, 0, BmpSpec::Rgb}, BmpSpec{8, 441, 100, 0, BmpSpec::Rle8}}) {
+        const QByteArray whole = bmpBytes(spec, blackRow30);
+        QTest::addRow("%d bits%s, half", spec.bits, spec.compression == BmpSpec::Rle8 ? " run-length" : "")
+            << whole.left(whole.size() / 2);
+        QTest::addRow("%d bits%s, no pixels", spec.bits, spec.compression == BmpSpec::Rle8 ? " run-length" : "")
+            << whole.left(bmpPixelOffset(whole));
+    }
+}
+
+void TestPictureFiles::truncatedBitmapKeepsThePicture() {
+    QFETCH(QByteArray, content);
+    const QString path = f_->folder.path("cut.bmp");
+    writeFile(path, content);
+    f_->dialogs.answers << path;
+    f_->window->OpenBMPClick();
+    QCOMPARE(f_->dialogs.errors, QStringList{"Stream read error."});
+    QVERIFY(canvas().isBlack(220, 0)); // still the default Λ
+    QVERIFY(!canvas().isBlack(100, 30));
+    // The name is taken before the load, the label only after it.
+    QCOMPARE(f_->window->PictureFileName, path);
+    QCOMPARE(nameLabel()->text(), QString("default.bmp"));
+    QCOMPARE(nameLabel()->toolTip(), QString("default.bmp"));
 }
 
 void TestPictureFiles::cancelChangesNothing() {

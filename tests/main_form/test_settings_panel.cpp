@@ -23,6 +23,7 @@ private slots:
     void typingIsReadOnEveryKey();
     void deletingTheLastDigitWarns();
     void typingIsLimitedButProgramTextIsNot();
+    void labelsFollowTheWarning();
     void pasteIsLimited_data();
     void pasteIsLimited();
     void harmonicCountEnablesRows_data();
@@ -135,6 +136,27 @@ void TestSettingsPanel::typingIsLimitedButProgramTextIsNot() {
     edit->end(false);
     QTest::keyClick(edit, Qt::Key_Backspace);
     QCOMPARE(f_->window->SampleSettings.Harmonics[0].Frequency, 12345);
+}
+
+void TestSettingsPanel::labelsFollowTheWarning() {
+    type("Harm_quant", "3");
+    QCOMPARE(label16(), QString("длительность 1 сек, число гармоник 3"));
+    // Deleting the digit stores 0 and warns; the label and the rows change only after the box.
+    QString labelDuringBox;
+    bool row1EnabledDuringBox = false;
+    int storedDuringBox = -1;
+    f_->dialogs.whileWarning = [&] {
+        labelDuringBox = label16();
+        row1EnabledDuringBox = f_->get<QLineEdit>("Edit1")->isEnabled();
+        storedDuringBox = f_->window->SampleSettings.HarmonicCount;
+    };
+    QTest::keyClick(f_->get<QLineEdit>("Harm_quant"), Qt::Key_Backspace);
+    QCOMPARE(f_->dialogs.warnings, QStringList{"Введите цифру в позиции: 1"});
+    QCOMPARE(storedDuringBox, 0);
+    QCOMPARE(labelDuringBox, QString("длительность 1 сек, число гармоник 3"));
+    QVERIFY(row1EnabledDuringBox);
+    QCOMPARE(label16(), QString("длительность 1 сек, число гармоник 0"));
+    QVERIFY(!f_->get<QLineEdit>("Edit1")->isEnabled());
 }
 
 void TestSettingsPanel::pasteIsLimited_data() {
