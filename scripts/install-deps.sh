@@ -10,7 +10,7 @@ packages=(
     fonts-paratype
 )
 if [[ "${1:-}" == "--test" ]]; then
-    packages+=(pulseaudio pulseaudio-utils clang-14 libclang-rt-14-dev)
+    packages+=(pulseaudio pulseaudio-utils clang-14 libclang-rt-14-dev valgrind)
 fi
 
 missing=()

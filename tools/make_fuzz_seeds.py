@@ -40,6 +40,41 @@ def bmp(bits, width=20, height=10, black_row=3):
     return out
 
 
+def bmp16(width=20, height=10, black_row=3):
+    row_bytes = ((width * 16 + 31) // 32) * 4
+    offset = 14 + 40
+    out = b"BM" + struct.pack("<IHHI", offset + row_bytes * height, 0, 0, offset)
+    out += struct.pack("<IiiHHIIiiII", 40, width, height, 1, 16, 0, row_bytes * height, 2835, 2835, 0, 0)
+    for y in range(height - 1, -1, -1):
+        row = bytearray(row_bytes)
+        for x in range(width):
+            struct.pack_into("<H", row, 2 * x, 0 if (y == black_row or x == y) else 0x7FFF)
+        out += bytes(row)
+    return out
+
+
+def bmp_rle(bits, width=20, height=10, black_row=3):
+    """Run-length coded: each row a literal of three pixels, then runs; a jump; the end mark."""
+    palette = b"".join(bytes((255, 255, 255, 0)) if i == 0 else bytes((0, 0, 0, 0)) for i in range(1 << bits))
+    pixels = b""
+    for y in range(height - 1, -1, -1):
+        index = [1 if (y == black_row or x == y) else 0 for x in range(width)]
+        if bits == 8:
+            pixels += bytes((0, 3, index[0], index[1], index[2], 0))
+        else:
+            pixels += bytes((0, 3, index[0] << 4 | index[1], index[2] << 4))
+        for x in range(3, width):
+            pixels += bytes((1, index[x] * (0x11 if bits == 4 else 1)))
+        pixels += bytes((0, 0)) if y > 1 else b""
+        if y == 1:
+            pixels += bytes((0, 2, 4, 1, 0, 1))  # a jump over the last row, then the end
+            break
+    offset = 14 + 40 + len(palette)
+    out = b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset)
+    out += struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, 1 if bits == 8 else 2, len(pixels), 2835, 2835, 0, 0)
+    return out + palette + pixels
+
+
 def wav(tag, channels, rate, bits, samples, extra=b""):
     block = channels * bits // 8
     fmt = struct.pack("<HHIIHH", tag, channels, rate, rate * block, block, bits)
@@ -71,7 +106,13 @@ def main(root):
             "absurd.set": settings(rate=1, count=1000000, duration=-1, channels=3, bits=12,
                                    rows=[(2**31 - 1, -2**31, 2**31 - 1, 1)] * 10),
         },
-        "fuzz_bitmap": {f"{bits}bit.bmp": bmp(bits) for bits in (1, 4, 8, 24, 32)},
+        "fuzz_bitmap": {
+            **{f"{bits}bit.bmp": bmp(bits) for bits in (1, 4, 8, 24, 32)},
+            "16bit.bmp": bmp16(),
+            "rle8.bmp": bmp_rle(8),
+            "rle4.bmp": bmp_rle(4),
+            "truncated.bmp": bmp(24)[:300],
+        },
         "fuzz_sound": {
             "pcm8.wav": wav(1, 1, 8000, 8, tone(400, 100, lambda v: bytes((int(128 + v),)))),
             "pcm16.wav": wav(1, 2, 8000, 16, tone(400, 9000, lambda v: struct.pack("<hh", int(v), int(v)))),

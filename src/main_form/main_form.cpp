@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QShortcut>
 #include <QTextBlockFormat>
 #include <QTextCursor>
@@ -759,7 +760,21 @@ void TF1::showError(const std::exception& error) {
     dialogs_.errorBox(this, QString::fromStdString(ondulo::with_full_stop(error.what())));
 }
 
+void TF1::forwardMoveOverPicture(QObject* watched, const QMouseEvent& event) {
+    PictureBox* picture = ui->BMP_sample;
+    const auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || widget == picture || widget->window() != this || event.buttons() != Qt::RightButton)
+        return;
+    const QPoint at = picture->mapFromGlobal(event.globalPosition().toPoint());
+    if (picture->isTopmostAt(at))
+        BMP_sampleMouseMove(event.buttons(), event.modifiers(), at.x(), at.y());
+}
+
 bool TF1::eventFilter(QObject* watched, QEvent* event) {
+    // A right-button stroke goes on over the picture even when the button was pressed
+    // elsewhere after a stroke released outside it: the stroke was never ended.
+    if (event->type() == QEvent::MouseMove)
+        forwardMoveOverPicture(watched, *static_cast<QMouseEvent*>(event));
     if (event->type() == QEvent::ShortcutOverride) {
         const auto* widget = qobject_cast<QWidget*>(watched);
         if (widget != nullptr && widget->window() == this) {

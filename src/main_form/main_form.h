@@ -140,6 +140,9 @@ private:
     /// Runs a command; a failure ends it and reaches the error box.
     template <typename Command> void guarded(Command&& command);
     void eraseDisc(int X, int Y);
+    /// A move with only the right button held, which went to the control where that button
+    /// was pressed, reaches the picture when it passes over it.
+    void forwardMoveOverPicture(QObject* watched, const class QMouseEvent& event);
     /// Shows an open dialog; the confirmed name if its extension is exactly `extension`
     /// (letter case counts), else shows `refusal`. Nothing on a cancel.
     std::optional<QString> chooseFileToOpen(FileDialog& dialog, const char* extension, const QString& refusal);

@@ -24,14 +24,14 @@ void PictureBox::paintEvent(QPaintEvent*) {
     painter.drawImage(rect(), canvas().image());
 }
 
-bool PictureBox::reaches(QPoint position) const {
-    if (captured_)
-        return true;
+bool PictureBox::isTopmostAt(QPoint position) const {
     if (!rect().contains(position))
         return false;
     // A control lying above the picture (the marker) takes the mouse where it stands.
     return parentWidget() == nullptr || parentWidget()->childAt(mapToParent(position)) == this;
 }
+
+bool PictureBox::reaches(QPoint position) const { return captured_ || isTopmostAt(position); }
 
 void PictureBox::mousePressEvent(QMouseEvent* event) {
     const QPoint position = event->position().toPoint();

@@ -19,6 +19,9 @@ public:
     /// Replaces the picture with a loaded bitmap, saved back in its own layout.
     void setBitmap(ondulo::Bitmap bitmap) { setImage(std::move(bitmap.image), std::move(bitmap.depth)); }
 
+    /// Whether `position` lies on the picture where no other control covers it.
+    bool isTopmostAt(QPoint position) const;
+
 signals:
     /// A button was pressed over the picture, at `position` in the picture's pixels.
     void mousePressed(Qt::MouseButton button, QPoint position);

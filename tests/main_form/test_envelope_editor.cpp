@@ -189,6 +189,14 @@ void TestEnvelopeEditor::rightStrokeReleasedOutsideGoesOn() {
     mouse_->release(Qt::RightButton, 200, 150); // nor is the release
     QVERIFY(f_->window->DrawingActive);
     QVERIFY(canvas().isBlack(200, 96));
+    // The right button pressed somewhere else, held over the picture, erases there: the
+    // stroke was never ended.
+    mouse_->press(Qt::RightButton, 300, 150);
+    mouse_->move(300, 50);
+    QVERIFY(!canvas().isBlack(300, 50));
+    mouse_->move(310, 150); // off the picture again: nothing
+    QVERIFY(canvas().isBlack(310, 96));
+    mouse_->release(Qt::RightButton, 310, 150);
 }
 
 void TestEnvelopeEditor::clearWhitensWhateverThePen() {

@@ -98,6 +98,7 @@ void TestRender::failures_data() {
     QTest::newRow("short settings") << "short" << "p.bmp" << "Read beyond end of file.";
     QTest::newRow("12 bits") << "bits12" << "p.bmp" << "Разрядность 12";
     QTest::newRow("not a bitmap") << "ok" << "text.bmp" << "Bitmap image is not valid.";
+    QTest::newRow("picture ends early") << "ok" << "cut.bmp" << "Stream read error.";
     QTest::newRow("not .bmp") << "ok" << "p.BMP" << "Выберите BMP-файл для обработки";
     QTest::newRow("read-only output") << "ok" << "ro.bmp" << "File access denied.";
 }
@@ -111,6 +112,7 @@ void TestRender::failures() {
     makePicture(folder.path("ro.bmp"));
     QFile::copy(folder.path("p.bmp"), folder.path("p.BMP"));
     writeFile(folder.path("text.bmp"), "plain text that is no bitmap at all");
+    writeFile(folder.path("cut.bmp"), readFile(folder.path("p.bmp")).left(5000));
     writeFile(folder.path("ro.wav"), "old");
     if (settingsFile == "ok")
         ondulo::SaveSampleSettings(settings(16, 1, 11025, 1), folder.stdPath("default.set"));
