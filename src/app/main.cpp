@@ -1,14 +1,14 @@
-#include "main_form.h"
-#include "user_dialogs.h"
+#include "look/look.h"
+#include "main_form/main_form.h"
+#include "main_form/user_dialogs.h"
 
 #include <QApplication>
-#include <QScreen>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QtUserDialogs dialogs;
     TF1 window(dialogs);
-    window.move(window.screen()->availableGeometry().center() - window.rect().center());
+    ondulo::look::centreOnScreen(&window);
     window.show();
     return app.exec();
 }

@@ -1,7 +1,7 @@
-#include "copy_file.h"
+#include "fileio/copy_file.h"
 
-#include "stream_error.h"
-#include "stream_writer.h"
+#include "fileio/stream_error.h"
+#include "fileio/stream_writer.h"
 
 #include <array>
 #include <cerrno>
@@ -24,7 +24,8 @@ struct Fd {
 bool sameFile(int fd, const std::string& path) {
     struct stat a {};
     struct stat b {};
-    return ::fstat(fd, &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return ::fstat(fd, &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-#include "file_error.h"
+#include "fileio/file_error.h"
 
-#include "path_parts.h"
+#include "fileio/path_parts.h"
 
 #include <cerrno>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "path_parts.h"
+#include "fileio/path_parts.h"
 
 namespace ondulo {
 
@@ -11,9 +11,13 @@ std::string::size_type nameStart(const std::string& path) {
 
 } // namespace
 
-std::string file_name_part(const std::string& path) { return path.substr(nameStart(path)); }
+std::string file_name_part(const std::string& path) {
+    return path.substr(nameStart(path));
+}
 
-std::string folder_part(const std::string& path) { return path.substr(0, nameStart(path)); }
+std::string folder_part(const std::string& path) {
+    return path.substr(0, nameStart(path));
+}
 
 std::string extension_of(const std::string& path) {
     const auto start = nameStart(path);

@@ -1,7 +1,7 @@
-#include "safe_file_writer.h"
+#include "fileio/safe_file_writer.h"
 
-#include "file_error.h"
-#include "path_parts.h"
+#include "fileio/file_error.h"
+#include "fileio/path_parts.h"
 
 #include <array>
 #include <cerrno>
@@ -72,7 +72,9 @@ SafeFileWriter::SafeFileWriter(const std::string& target) : target_(resolveLink(
     buffer_.reserve(kBufferSize);
 }
 
-SafeFileWriter::~SafeFileWriter() { discard(); }
+SafeFileWriter::~SafeFileWriter() {
+    discard();
+}
 
 void SafeFileWriter::write(const void* data, std::size_t size) {
     const auto* bytes = static_cast<const std::uint8_t*>(data);

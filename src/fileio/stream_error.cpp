@@ -1,4 +1,4 @@
-#include "stream_error.h"
+#include "fileio/stream_error.h"
 
 #include <cstring>
 #include <filesystem>
@@ -10,7 +10,8 @@ namespace {
 std::string describe(const char* what, const std::string& path, int err) {
     // An empty name stays empty: made absolute it would name the current folder.
     std::error_code ec;
-    const std::filesystem::path full = path.empty() ? std::filesystem::path() : std::filesystem::absolute(path, ec);
+    const std::filesystem::path full =
+        path.empty() ? std::filesystem::path() : std::filesystem::absolute(path, ec);
     return std::string(what) + " \"" + (ec ? path : full.string()) + "\". " + std::strerror(err);
 }
 

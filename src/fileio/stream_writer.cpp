@@ -1,4 +1,4 @@
-#include "stream_writer.h"
+#include "fileio/stream_writer.h"
 
 #include "fileio/file_error.h"
 #include "fileio/stream_error.h"

@@ -1,29 +1,30 @@
-#include "main_form.h"
+#include "main_form/main_form.h"
 
 #include "ui_main_form.h"
 
-#include "about_form.h"
+#include "about_form/about_form.h"
 #include "fileio/copy_file.h"
 #include "fileio/file_error.h"
 #include "fileio/path_parts.h"
-#include "help_form.h"
-#include "paint_box.h"
+#include "help_form/help_form.h"
+#include "look/look.h"
+#include "main_form/paint_box.h"
+#include "main_form/picture_box.h"
+#include "main_form/radio_group_focus.h"
+#include "main_form/typing_limit.h"
+#include "main_form/up_down.h"
+#include "main_form/user_dialogs.h"
 #include "picture/bitmap_file.h"
-#include "picture_box.h"
-#include "player_time_text.h"
-#include "radio_group_focus.h"
+#include "player/player_time_text.h"
+#include "player/sndfile_audio_output.h"
+#include "qt_path/local_path.h"
 #include "settings/settings_file.h"
 #include "settings/text2int.h"
-#include "sndfile_audio_output.h"
 #include "synth/change_extension.h"
 #include "synth/sound_plan.h"
 #include "synth/wav_file.h"
-#include "typing_limit.h"
-#include "up_down.h"
-#include "user_dialogs.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -36,11 +37,8 @@
 
 namespace {
 
-constexpr std::array<std::int32_t, 9> kRates = {8000, 11025, 12000, 16000, 22050,
+constexpr std::array<std::int32_t, 9> kRates = {8000,  11025, 12000, 16000, 22050,
                                                 24000, 32000, 44100, 48000};
-
-std::string toPath(const QString& name) { return QFile::encodeName(name).toStdString(); }
-QString fromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
 void setCaption(QLabel* label, const QString& text) {
     label->setText(text);
@@ -49,18 +47,19 @@ void setCaption(QLabel* label, const QString& text) {
 
 // Left edge of a marker standing `part` of `whole` along `width` pixels from `left`.
 int markerLeft(int left, int width, std::int64_t part, std::int64_t whole) {
-    return left + static_cast<int>(std::trunc(static_cast<double>(std::int64_t{width} * part) / static_cast<double>(whole)));
+    return left + static_cast<int>(std::trunc(static_cast<double>(std::int64_t{width} * part) /
+                                              static_cast<double>(whole)));
 }
 
-std::unique_ptr<AudioOutput> orSoundOutput(std::unique_ptr<AudioOutput> output) {
-    return output ? std::move(output) : std::make_unique<SndfileAudioOutput>();
+std::unique_ptr<ondulo::AudioOutput> orSoundOutput(std::unique_ptr<ondulo::AudioOutput> output) {
+    return output ? std::move(output) : std::make_unique<ondulo::SndfileAudioOutput>();
 }
 
 } // namespace
 
-TF1::TF1(UserDialogs& dialogs, std::unique_ptr<AudioOutput> output, QWidget* parent)
-    : QMainWindow(parent), MediaPlayer1(orSoundOutput(std::move(output))), ui(std::make_unique<Ui::TF1>()),
-      dialogs_(dialogs) {
+TF1::TF1(UserDialogs& dialogs, std::unique_ptr<ondulo::AudioOutput> output, QWidget* parent)
+    : QMainWindow(parent), MediaPlayer1(orSoundOutput(std::move(output))),
+      ui(std::make_unique<Ui::TF1>()), dialogs_(dialogs) {
     ui->setupUi(this);
     buildControls();
     connectHandlers();
@@ -72,20 +71,15 @@ TF1::TF1(UserDialogs& dialogs, std::unique_ptr<AudioOutput> output, QWidget* par
     ui->Start->setFocus();
 }
 
-TF1::~TF1() { qApp->removeEventFilter(this); }
+TF1::~TF1() {
+    qApp->removeEventFilter(this);
+}
 
 void TF1::buildControls() {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    Q_INIT_RESOURCE(ondulo);
-    setWindowIcon(QIcon(QStringLiteral(":/ondulo.png")));
-    QFont font(QStringLiteral("PT Sans"));
-    font.setPixelSize(11);
-    setFont(font);
-    QFont startFont = font;
-    startFont.setPixelSize(16);
-    startFont.setBold(true);
-    ui->Start->setFont(startFont);
+    ondulo::look::apply(this);
+    ui->Start->setFont(ondulo::look::startFont());
 
     ui->centralwidget->setFixedSize(632, 434);
     setFixedSize(632, 434 + ui->MainMenu1->sizeHint().height());
@@ -93,14 +87,18 @@ void TF1::buildControls() {
     rateButtons_ = {ui->RadioButton8000,  ui->RadioButton11025, ui->RadioButton12000,
                     ui->RadioButton16000, ui->RadioButton22050, ui->RadioButton24000,
                     ui->RadioButton32000, ui->RadioButton44100, ui->RadioButton48000};
-    harmonicEdits_ = {ui->Edit1,  ui->Edit2,  ui->Edit3,  ui->Edit4,  ui->Edit5,  ui->Edit6,
-                      ui->Edit7,  ui->Edit8,  ui->Edit9,  ui->Edit10, ui->Edit11, ui->Edit12,
-                      ui->Edit13, ui->Edit14, ui->Edit15, ui->Edit16, ui->Edit17, ui->Edit18,
-                      ui->Edit19, ui->Edit20, ui->Edit21, ui->Edit22, ui->Edit23, ui->Edit24,
-                      ui->Edit25, ui->Edit26, ui->Edit27, ui->Edit28, ui->Edit29, ui->Edit30};
-    rowSwitches_ = {ui->EditEnabler1, ui->EditEnabler2, ui->EditEnabler3, ui->EditEnabler4,
-                    ui->EditEnabler5, ui->EditEnabler6, ui->EditEnabler7, ui->EditEnabler8,
-                    ui->EditEnabler9, ui->EditEnabler10};
+    rows_ = {{
+        {ui->EditEnabler1, ui->Edit1, ui->Edit11, ui->Edit21},
+        {ui->EditEnabler2, ui->Edit2, ui->Edit12, ui->Edit22},
+        {ui->EditEnabler3, ui->Edit3, ui->Edit13, ui->Edit23},
+        {ui->EditEnabler4, ui->Edit4, ui->Edit14, ui->Edit24},
+        {ui->EditEnabler5, ui->Edit5, ui->Edit15, ui->Edit25},
+        {ui->EditEnabler6, ui->Edit6, ui->Edit16, ui->Edit26},
+        {ui->EditEnabler7, ui->Edit7, ui->Edit17, ui->Edit27},
+        {ui->EditEnabler8, ui->Edit8, ui->Edit18, ui->Edit28},
+        {ui->EditEnabler9, ui->Edit9, ui->Edit19, ui->Edit29},
+        {ui->EditEnabler10, ui->Edit10, ui->Edit20, ui->Edit30},
+    }};
 
     // Each radio group is one Tab stop, entered at its ticked button.
     new RadioGroupFocus({rateButtons_.begin(), rateButtons_.end()}, this);
@@ -108,8 +106,11 @@ void TF1::buildControls() {
     new RadioGroupFocus({ui->RadioButton8bit, ui->RadioButton16bit}, this);
 
     // At most 5 typed characters for a frequency, 3 for an amplitude or a phase.
-    for (std::size_t i = 0; i < harmonicEdits_.size(); ++i)
-        new TypingLimit(harmonicEdits_[i], i < 10 ? 5 : 3);
+    for (const HarmonicRow& row : rows_) {
+        new TypingLimit(row.frequency, 5);
+        new TypingLimit(row.amplitude, 3);
+        new TypingLimit(row.phase, 3);
+    }
 
     ui->UpDownDuration->setBuddy(ui->Duration_text);
     ui->UpDownDuration->setRange(1, 100);
@@ -120,6 +121,7 @@ void TF1::buildControls() {
 
     ui->Panel3->raise();
     ui->Panel3->setAutoFillBackground(true);
+    // The hint's grey is the colour of inactive window borders that the layout gives it.
     QPalette memo = ui->Memo1->palette();
     memo.setColor(QPalette::Base, QColor(212, 208, 200));
     ui->Memo1->setPalette(memo);
@@ -131,8 +133,9 @@ void TF1::buildControls() {
     QTextBlockFormat spacing;
     spacing.setLineHeight(ui->Memo1->fontMetrics().lineSpacing(), QTextBlockFormat::FixedHeight);
     memoText.mergeBlockFormat(spacing);
-    for (QCheckBox* box : rowSwitches_)
-        box->setStyleSheet(QStringLiteral("QCheckBox { spacing: 1px; }"));
+    // The row numbers sit one pixel from their boxes, so that "10." fits its 30 pixels.
+    for (const HarmonicRow& row : rows_)
+        row.enabled->setStyleSheet(QStringLiteral("QCheckBox { spacing: 1px; }"));
     // Labels that size themselves to their text.
     for (QLabel* label : {ui->BMP_name, ui->SETfilename, ui->freque, ui->Label1, ui->Label16,
                           ui->Label17, ui->Label9, ui->Label4})
@@ -169,13 +172,16 @@ void TF1::connectHandlers() {
     connect(ui->UpDownDuration, &UpDown::clicked, this, &TF1::UpDownDurationClick);
     connect(ui->Harm_quant, &QLineEdit::textChanged, this, &TF1::Harm_quantChange);
     connect(ui->UpDownHarm, &UpDown::clicked, this, &TF1::UpDownHarmClick);
-    for (QLineEdit* edit : harmonicEdits_)
-        connect(edit, &QLineEdit::textChanged, this, [this, edit] { Edit1Change(edit); });
-    for (QCheckBox* box : rowSwitches_)
-        connect(box, &QCheckBox::clicked, this, [this, box] { EditEnabler1Click(box); });
+    for (const HarmonicRow& row : rows_) {
+        for (QLineEdit* edit : {row.frequency, row.amplitude, row.phase})
+            connect(edit, &QLineEdit::textChanged, this, [this, edit] { Edit1Change(edit); });
+        connect(row.enabled, &QCheckBox::clicked, this,
+                [this, box = row.enabled] { EditEnabler1Click(box); });
+    }
 
-    connect(ui->BMP_sample, &PictureBox::mousePressed, this,
-            [this](Qt::MouseButton button, QPoint at) { BMP_sampleMouseDown(button, at.x(), at.y()); });
+    connect(
+        ui->BMP_sample, &PictureBox::mousePressed, this,
+        [this](Qt::MouseButton button, QPoint at) { BMP_sampleMouseDown(button, at.x(), at.y()); });
     connect(ui->BMP_sample, &PictureBox::mouseMoved, this,
             [this](Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint at) {
                 BMP_sampleMouseMove(buttons, modifiers, at.x(), at.y());
@@ -217,20 +223,23 @@ void TF1::connectHandlers() {
 // ---------------------------------------------------------------------------------------------
 // Shared by the commands
 
-template <typename Command> void TF1::guarded(Command&& command) {
+template <typename Command> bool TF1::guarded(Command&& command) {
     try {
         command();
+        return true;
     } catch (const std::exception& error) {
         showError(error);
+        return false;
     }
 }
 
-std::optional<QString> TF1::chooseFileToOpen(FileDialog& dialog, const char* extension, const QString& refusal) {
+std::optional<QString> TF1::chooseFileToOpen(FileDialog& dialog, const char* extension,
+                                             const QString& refusal) {
     // A cancelled dialog changes nothing: no refusal, and no reload of the last file over what
     // the user changed since.
     if (!dialogs_.execute(this, dialog))
         return std::nullopt;
-    if (ondulo::extension_of(toPath(dialog.fileName)) != extension) {
+    if (ondulo::extension_of(ondulo::to_local_path(dialog.fileName)) != extension) {
         dialogs_.messageBox(refusal);
         return std::nullopt;
     }
@@ -251,17 +260,16 @@ void TF1::FormCreate() {
     SampleSettings.HarmonicCount = ui->UpDownHarm->position();
     ui->Harm_quant->setText(QString::number(SampleSettings.HarmonicCount));
 
-    for (ondulo::Harmonic& row : SampleSettings.Harmonics)
-        row = ondulo::Harmonic{0, 0, 0, 1};
-    SampleSettings.Harmonics[0] = {440, 20, 0, 1};
-    ui->Edit1->setText(QStringLiteral("440"));
-    ui->Edit11->setText(QStringLiteral("20"));
-    SampleSettings.Harmonics[1] = {1000, 15, 0, 1};
-    ui->Edit2->setText(QStringLiteral("1000"));
-    ui->Edit12->setText(QStringLiteral("15"));
+    // The rows of a first start; only rows 1 and 2 show their numbers, the other edits stay
+    // empty. Each text runs Edit1Change, which stores the same number again.
+    SampleSettings.Harmonics = ondulo::first_start_settings().Harmonics;
+    for (std::size_t k = 0; k < 2; ++k) {
+        rows_[k].frequency->setText(QString::number(SampleSettings.Harmonics[k].Frequency));
+        rows_[k].amplitude->setText(QString::number(SampleSettings.Harmonics[k].Amplitude));
+    }
     EditEnabler();
 
-    refreshFreque(false);
+    refreshFreque(FrequeCase::Small);
     refreshLabel1();
     refreshLabel16();
     drawDefaultEnvelope();
@@ -287,11 +295,20 @@ void TF1::drawDefaultEnvelope() {
     ui->BMP_sample->update();
 }
 
-void TF1::clearProgressBox(PaintBox* box) {
-    ondulo::Canvas& canvas = box->canvas();
+void TF1::whitenBar(PaintBox* bar, int width) {
+    ondulo::Canvas& canvas = bar->canvas();
     canvas.setBrushColor(ondulo::Canvas::kWhite);
-    canvas.rectangle(0, 0, box->width(), box->height());
-    box->update();
+    canvas.rectangle(0, 0, width, bar->height());
+    bar->update();
+}
+
+void TF1::clearProgressBox(PaintBox* box) {
+    whitenBar(box, box->width());
+}
+
+void TF1::moveMarker(std::int64_t part, std::int64_t whole) {
+    ui->Panel3->move(markerLeft(ui->BMP_sample->x(), ui->BMP_sample->width(), part, whole),
+                     ui->Panel3->y());
 }
 
 void TF1::settingsStartupStep() {
@@ -304,22 +321,26 @@ void TF1::settingsStartupStep() {
 }
 
 void TF1::pictureStartupStep() {
+    // The name comes first: when the load fails, it already names the file that failed.
     PictureFileName = QStringLiteral("default.bmp");
     if (!QFileInfo(PictureFileName).isFile())
         savePicture(PictureFileName);
     updateBMP_name();
     ui->BMP_sample->setBitmap(ondulo::load_bitmap(PictureFileName));
-    SoundFileName = fromPath(ondulo::change_extension(toPath(PictureFileName), "wav"));
+    SoundFileName = ondulo::from_local_path(
+        ondulo::change_extension(ondulo::to_local_path(PictureFileName), "wav"));
 }
 
 void TF1::updateSETfilename() {
-    setCaption(ui->SETfilename, QStringLiteral("Файл настроек: ") +
-                                    fromPath(ondulo::file_name_part(toPath(SettingsFileName))));
+    setCaption(ui->SETfilename,
+               QStringLiteral("Файл настроек: ") + ondulo::from_local_path(ondulo::file_name_part(
+                                                       ondulo::to_local_path(SettingsFileName))));
     ui->SETfilename->setToolTip(SettingsFileName);
 }
 
 void TF1::updateBMP_name() {
-    setCaption(ui->BMP_name, fromPath(ondulo::file_name_part(toPath(PictureFileName))));
+    setCaption(ui->BMP_name, ondulo::from_local_path(
+                                 ondulo::file_name_part(ondulo::to_local_path(PictureFileName))));
     ui->BMP_name->setToolTip(PictureFileName);
 }
 
@@ -339,9 +360,11 @@ void TF1::BMP_sampleMouseDown(Qt::MouseButton button, int X, int Y) {
     }
 }
 
-void TF1::BMP_sampleMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int X, int Y) {
+void TF1::BMP_sampleMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int X,
+                              int Y) {
     // The state is compared as a whole: a modifier key or a second button pauses the stroke.
-    const bool plain = (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0;
+    const bool plain =
+        (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0;
     if (DrawingActive && plain && buttons == Qt::LeftButton) {
         ondulo::Canvas& canvas = ui->BMP_sample->canvas();
         canvas.setPenColor(ondulo::Canvas::kBlack);
@@ -354,7 +377,9 @@ void TF1::BMP_sampleMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers mo
     }
 }
 
-void TF1::BMP_sampleMouseUp() { DrawingActive = false; }
+void TF1::BMP_sampleMouseUp() {
+    DrawingActive = false;
+}
 
 void TF1::eraseDisc(int X, int Y) {
     ui->BMP_sample->canvas().ellipse(X - 4, Y - 4, X + 4, Y + 4);
@@ -362,7 +387,8 @@ void TF1::eraseDisc(int X, int Y) {
 }
 
 void TF1::ClearButtonClick() {
-    ui->BMP_sample->canvas().rectangle(-1, -1, ui->BMP_sample->width() + 1, ui->BMP_sample->height() + 1);
+    ui->BMP_sample->canvas().rectangle(-1, -1, ui->BMP_sample->width() + 1,
+                                       ui->BMP_sample->height() + 1);
     ui->BMP_sample->update();
 }
 
@@ -370,9 +396,11 @@ void TF1::ClearButtonClick() {
 // Picture files
 
 void TF1::OpenBMPClick() {
-    const auto name = chooseFileToOpen(OpenBMPDialog, ".bmp", QStringLiteral("Не выбран файл в формате Windows Bitmap (*.bmp)"));
+    const auto name = chooseFileToOpen(
+        OpenBMPDialog, ".bmp", QStringLiteral("Не выбран файл в формате Windows Bitmap (*.bmp)"));
     if (!name)
         return;
+    // The name is taken before the load: a file that fails to load is still the one named.
     PictureFileName = *name;
     guarded([&] {
         ui->BMP_sample->setBitmap(ondulo::load_bitmap(PictureFileName));
@@ -389,6 +417,8 @@ void TF1::SaveBMPClick() {
     guarded([&] { savePicture(PictureFileName); });
 }
 
+// Saving a copy keeps the picture's name: later saves and the sound's name follow the picture
+// the user opened, unlike the settings' save-as, which adopts the new name.
 void TF1::SaveBMPasClick() {
     SaveDialog1.fileName = PictureFileName;
     if (!dialogs_.execute(this, SaveDialog1))
@@ -399,9 +429,12 @@ void TF1::SaveBMPasClick() {
 // ---------------------------------------------------------------------------------------------
 // Format labels
 
-void TF1::refreshFreque(bool capital) {
-    const QString head = capital ? QStringLiteral("Частота дискретизации: ") : QStringLiteral("частота дискретизации: ");
-    setCaption(ui->freque, head + QString::number(SampleSettings.SampleRate) + QStringLiteral(" Гц"));
+void TF1::refreshFreque(FrequeCase letter) {
+    // Two texts that differ in their first letter: which one shows tells a synthesis ran.
+    const QString head = letter == FrequeCase::Capital ? QStringLiteral("Частота дискретизации: ")
+                                                       : QStringLiteral("частота дискретизации: ");
+    setCaption(ui->freque,
+               head + QString::number(SampleSettings.SampleRate) + QStringLiteral(" Гц"));
 }
 
 void TF1::refreshLabel1() {
@@ -423,7 +456,7 @@ void TF1::RadioButton8000Click(QRadioButton* sender) {
     for (std::size_t i = 0; i < rateButtons_.size(); ++i)
         if (sender == rateButtons_[i])
             SampleSettings.SampleRate = kRates[i];
-    refreshFreque(false);
+    refreshFreque(FrequeCase::Small);
     refreshLabel1();
 }
 
@@ -467,33 +500,40 @@ void TF1::UpDownHarmClick() {
 }
 
 void TF1::Edit1Change(QLineEdit* sender) {
-    for (std::size_t i = 0; i < harmonicEdits_.size(); ++i) {
-        if (sender != harmonicEdits_[i])
-            continue;
-        ondulo::Harmonic& row = SampleSettings.Harmonics[i % 10];
-        std::int32_t* fields[] = {&row.Frequency, &row.Amplitude, &row.Phase};
-        storeTypedNumber(sender, *fields[i / 10]);
-        return;
+    for (std::size_t k = 0; k < rows_.size(); ++k) {
+        ondulo::Harmonic& harmonic = SampleSettings.Harmonics[k];
+        const std::pair<QLineEdit*, std::int32_t*> fields[] = {
+            {rows_[k].frequency, &harmonic.Frequency},
+            {rows_[k].amplitude, &harmonic.Amplitude},
+            {rows_[k].phase, &harmonic.Phase}};
+        for (const auto& [edit, field] : fields) {
+            if (sender == edit) {
+                storeTypedNumber(sender, *field);
+                return;
+            }
+        }
     }
 }
 
 void TF1::EditEnabler1Click(QCheckBox* sender) {
-    for (std::size_t k = 0; k < rowSwitches_.size(); ++k)
-        if (sender == rowSwitches_[k])
+    for (std::size_t k = 0; k < rows_.size(); ++k)
+        if (sender == rows_[k].enabled)
             SampleSettings.Harmonics[k].Enabled = sender->isChecked() ? 1 : 0;
     EditEnabler();
 }
 
 void TF1::EditEnabler() {
     const QPalette standard = QApplication::palette();
-    for (std::size_t i = 0; i < harmonicEdits_.size(); ++i) {
-        const int k = static_cast<int>(i % 10);
-        const bool usable = SampleSettings.HarmonicCount > k && SampleSettings.Harmonics[static_cast<std::size_t>(k)].Enabled == 1;
-        QLineEdit* edit = harmonicEdits_[i];
-        QPalette palette = edit->palette();
-        palette.setColor(QPalette::Base, usable ? standard.color(QPalette::Base) : standard.color(QPalette::Button));
-        edit->setPalette(palette);
-        edit->setEnabled(usable);
+    for (std::size_t k = 0; k < rows_.size(); ++k) {
+        const bool usable = ondulo::row_in_use(SampleSettings, static_cast<int>(k));
+        for (QLineEdit* edit : {rows_[k].frequency, rows_[k].amplitude, rows_[k].phase}) {
+            // A row out of use is greyed as the layout's disabled edits are.
+            QPalette palette = edit->palette();
+            palette.setColor(QPalette::Base, usable ? standard.color(QPalette::Base)
+                                                    : standard.color(QPalette::Button));
+            edit->setPalette(palette);
+            edit->setEnabled(usable);
+        }
     }
 }
 
@@ -510,18 +550,22 @@ void TF1::DisplaySampleSettings() {
         if (SampleSettings.SampleRate == kRates[i])
             rateButtons_[i]->setChecked(true);
 
-    const auto low16 = [](std::int32_t v) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(v)); };
+    // A spinner's position is a signed 16-bit number: a loaded value reaches it by its low 16
+    // bits (70000 puts it at 4464), while the edit shows the whole value.
+    const auto low16 = [](std::int32_t v) {
+        return static_cast<std::int16_t>(static_cast<std::uint16_t>(v));
+    };
     ui->UpDownDuration->setPosition(low16(SampleSettings.Duration));
     ui->Duration_text->setText(QString::number(SampleSettings.Duration));
     ui->UpDownHarm->setPosition(low16(SampleSettings.HarmonicCount));
     ui->Harm_quant->setText(QString::number(SampleSettings.HarmonicCount));
     EditEnabler();
 
-    for (std::size_t k = 0; k < 10; ++k) {
-        const ondulo::Harmonic& row = SampleSettings.Harmonics[k];
-        harmonicEdits_[k]->setText(QString::number(row.Frequency));
-        harmonicEdits_[10 + k]->setText(QString::number(row.Amplitude));
-        harmonicEdits_[20 + k]->setText(QString::number(row.Phase));
+    for (std::size_t k = 0; k < rows_.size(); ++k) {
+        const ondulo::Harmonic& harmonic = SampleSettings.Harmonics[k];
+        rows_[k].frequency->setText(QString::number(harmonic.Frequency));
+        rows_[k].amplitude->setText(QString::number(harmonic.Amplitude));
+        rows_[k].phase->setText(QString::number(harmonic.Phase));
     }
 }
 
@@ -530,22 +574,24 @@ void TF1::storeTypedNumber(const QLineEdit* edit, std::int32_t& field) {
     const auto number = ondulo::Text2Int(edit->text().toLatin1().toStdString());
     field = number.value; // stored even when faulty, before the warning
     if (number.position != 0)
-        dialogs_.warningBox(this, QStringLiteral("Введите цифру в позиции: ") + QString::number(number.position));
+        dialogs_.warningBox(this, QStringLiteral("Введите цифру в позиции: ") +
+                                      QString::number(number.position));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Settings file
 
 void TF1::SaveSampleSettings(const QString& fileName) {
-    ondulo::SaveSampleSettings(SampleSettings, toPath(fileName));
+    ondulo::SaveSampleSettings(SampleSettings, ondulo::to_local_path(fileName));
 }
 
 void TF1::LoadSampleSettings(const QString& fileName) {
-    ondulo::LoadSampleSettings(SampleSettings, toPath(fileName));
+    ondulo::LoadSampleSettings(SampleSettings, ondulo::to_local_path(fileName));
 }
 
 void TF1::OpenSETbuttonClick() {
-    const auto name = chooseFileToOpen(OpenSETDialog, ".set", QStringLiteral("Не выбран файл настроек звука (*.set)"));
+    const auto name = chooseFileToOpen(OpenSETDialog, ".set",
+                                       QStringLiteral("Не выбран файл настроек звука (*.set)"));
     if (!name)
         return;
     SettingsFileName = *name;
@@ -566,6 +612,7 @@ void TF1::SaveSETasClick() {
         return;
     guarded([&] {
         SaveSampleSettings(SaveSET.fileName);
+        // Unlike the picture's save-as, the settings go on under their new name.
         SettingsFileName = SaveSET.fileName;
         updateSETfilename();
     });
@@ -575,46 +622,46 @@ void TF1::SaveSETasClick() {
 // Synthesis
 
 void TF1::StartClick() {
-    if (ondulo::extension_of(toPath(PictureFileName)) != ".bmp") {
+    if (ondulo::extension_of(ondulo::to_local_path(PictureFileName)) != ".bmp") {
         dialogs_.messageBox(QStringLiteral("Выберите BMP-файл для обработки"));
         return;
     }
     std::string problem;
-    if (!ondulo::plan_sound(SampleSettings, &problem)) {
+    const auto plan = ondulo::plan_sound(SampleSettings, &problem);
+    if (!plan) {
         dialogs_.messageBox(QString::fromStdString(problem));
         return;
     }
     stopPlayer();
-    amp2wav();
+    amp2wav(*plan);
 }
 
 void TF1::BMP2Amp() {
-    EnvelopeNodes = ondulo::extract_envelope(ui->BMP_sample->canvas().blackMask(), SampleSettings.BitsPerSample);
+    EnvelopeNodes = ondulo::extract_envelope(ui->BMP_sample->canvas().blackMask(),
+                                             SampleSettings.BitsPerSample);
 }
 
-void TF1::amp2wav() {
-    const auto plan = ondulo::plan_sound(SampleSettings);
-    if (!plan)
-        return;
-    refreshFreque(true);
+void TF1::amp2wav(const ondulo::SoundPlan& plan) {
+    refreshFreque(FrequeCase::Capital);
     BMP2Amp();
     ProgressStep = 8;
     ProgressCounter = 0;
     ui->SynthProgressBar->wipe();
     ui->SynthProgressBar->repaint();
-    TotalSamples = plan->totalSamples;
-    SoundFileName = fromPath(ondulo::change_extension(toPath(PictureFileName), "wav"));
+    TotalSamples = plan.totalSamples;
+    SoundFileName = ondulo::from_local_path(
+        ondulo::change_extension(ondulo::to_local_path(PictureFileName), "wav"));
 
     std::int64_t frames = 0;
-    try {
-        frames = ondulo::write_wav_file(toPath(SoundFileName), SampleSettings, *plan, EnvelopeNodes, [this](int) {
-            DrawProgress(ondulo::kPictureColumns);
-            ++ProgressCounter;
-        });
-    } catch (const std::exception& error) {
-        showError(error);
+    const bool written = guarded([&] {
+        frames = ondulo::write_wav_file(ondulo::to_local_path(SoundFileName), SampleSettings, plan,
+                                        EnvelopeNodes, [this](int) {
+                                            DrawProgress(ondulo::kPictureColumns);
+                                            ++ProgressCounter;
+                                        });
+    });
+    if (!written)
         return;
-    }
     setCaption(ui->TactsLabel, QStringLiteral("сгенерировано выборок: %1").arg(frames));
     updateOpenWAV();
     repaint();
@@ -624,11 +671,8 @@ void TF1::DrawProgress(int total) {
     if (ProgressCounter % ProgressStep != 0)
         return;
     PaintBox* bar = ui->SynthProgressBar;
-    ondulo::Canvas& canvas = bar->canvas();
-    canvas.setBrushColor(ondulo::Canvas::kWhite);
-    canvas.rectangle(0, 0, markerLeft(0, bar->width(), ProgressCounter, total), bar->height());
-    bar->update();
-    ui->Panel3->move(markerLeft(ui->BMP_sample->x(), ui->BMP_sample->width(), ProgressCounter, total), ui->Panel3->y());
+    whitenBar(bar, markerLeft(0, bar->width(), ProgressCounter, total));
+    moveMarker(ProgressCounter, total);
     repaint();
 }
 
@@ -643,7 +687,9 @@ void TF1::stopPlayer() {
 }
 
 void TF1::updateOpenWAV() {
-    ui->OpenWAV->setText(QStringLiteral("WAV-файл: ") + fromPath(ondulo::file_name_part(toPath(SoundFileName))));
+    ui->OpenWAV->setText(
+        QStringLiteral("WAV-файл: ") +
+        ondulo::from_local_path(ondulo::file_name_part(ondulo::to_local_path(SoundFileName))));
     ui->OpenWAV->setToolTip(SoundFileName);
 }
 
@@ -652,13 +698,11 @@ void TF1::PlayBitBtnClick() {
     ui->StopBitBtn->setEnabled(true);
     ui->PauseBitBtn->setText(QStringLiteral("Пауза"));
     MediaPlayer1.setFileName(SoundFileName);
-    try {
-        MediaPlayer1.open();
-    } catch (const std::exception& error) {
-        showError(error);
+    if (!guarded([&] { MediaPlayer1.open(); }))
         return;
-    }
     MediaPlayer1.play();
+    // Kept in the command's order although positions are always in milliseconds here: it is
+    // the step after which length and position are read.
     MediaPlayer1.setTimeFormatMilliseconds();
     const std::int64_t interval = MediaPlayer1.length() / 50;
     // A timer with the interval 0 never fires.
@@ -671,23 +715,15 @@ void TF1::PlayBitBtnClick() {
 
 void TF1::PauseBitBtnClick() {
     // With nothing open the toggle fails: the error is shown and the caption stays as it was.
-    try {
-        MediaPlayer1.pauseToggle();
-    } catch (const std::exception& error) {
-        showError(error);
+    if (!guarded([&] { MediaPlayer1.pauseToggle(); }))
         return;
-    }
     const bool pausing = ui->PauseBitBtn->text() == QStringLiteral("Пауза");
     ui->PauseBitBtn->setText(pausing ? QStringLiteral("Продолжить") : QStringLiteral("Пауза"));
 }
 
 void TF1::StopBitBtnClick() {
-    try {
-        MediaPlayer1.stop();
-    } catch (const std::exception& error) {
-        showError(error);
+    if (!guarded([&] { MediaPlayer1.stop(); }))
         return;
-    }
     clearProgressBox(ui->PlayerProgress);
     repaint();
 }
@@ -699,16 +735,14 @@ void TF1::Timer1Timer() {
         Timer1.stop();
         return;
     }
+    // A sound of no length stands at its start.
     const std::int64_t length = MediaPlayer1.length();
-    const auto along = [&](int left, int width) {
-        return length > 0 ? markerLeft(left, width, MediaPlayer1.position(), length) : left;
-    };
-    ui->Panel3->move(along(ui->BMP_sample->x(), ui->BMP_sample->width()), ui->Panel3->y());
+    const std::int64_t position = length > 0 ? MediaPlayer1.position() : 0;
+    const std::int64_t whole = length > 0 ? length : 1;
+    moveMarker(position, whole);
     PaintBox* bar = ui->PlayerProgress;
-    bar->canvas().setBrushColor(ondulo::Canvas::kWhite);
-    bar->canvas().rectangle(0, 0, along(0, bar->width()), bar->height());
-    bar->update();
-    ui->PlayerTime->setText(playerTimeText(MediaPlayer1.position()));
+    whitenBar(bar, markerLeft(0, bar->width(), position, whole));
+    ui->PlayerTime->setText(ondulo::player_time_text(MediaPlayer1.position()));
     repaint();
 }
 
@@ -729,15 +763,16 @@ void TF1::SaveWAVasClick() {
 }
 
 void TF1::FileCopy(const QString& source, const QString& destination) {
-    ondulo::copy_file_safely(toPath(source), toPath(destination));
+    ondulo::copy_file_safely(ondulo::to_local_path(source), ondulo::to_local_path(destination));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Shell
 
 void TF1::DirectPlayTimerTimer() {
-    ui->Panel3->move(markerLeft(ui->BMP_sample->x(), ui->BMP_sample->width(), PreviewNode, ondulo::kPictureColumns),
-                     ui->Panel3->y());
+    // With no live preview PreviewNode stays 0: every tick puts the marker back at the left edge,
+    // whatever the synthesis or the player set before.
+    moveMarker(PreviewNode, ondulo::kPictureColumns);
 }
 
 void TF1::HelpClick() {
@@ -752,9 +787,13 @@ void TF1::aboutClick() {
     AboutBox->activateWindow();
 }
 
-void TF1::ExitButtonClick() { close(); }
+void TF1::ExitButtonClick() {
+    close();
+}
 
-void TF1::exit_menuClick() { close(); }
+void TF1::exit_menuClick() {
+    close();
+}
 
 void TF1::showError(const std::exception& error) {
     dialogs_.errorBox(this, QString::fromStdString(ondulo::with_full_stop(error.what())));
@@ -763,7 +802,8 @@ void TF1::showError(const std::exception& error) {
 void TF1::forwardMoveOverPicture(QObject* watched, const QMouseEvent& event) {
     PictureBox* picture = ui->BMP_sample;
     const auto* widget = qobject_cast<QWidget*>(watched);
-    if (widget == nullptr || widget == picture || widget->window() != this || event.buttons() != Qt::RightButton)
+    if (widget == nullptr || widget == picture || widget->window() != this ||
+        event.buttons() != Qt::RightButton)
         return;
     const QPoint at = picture->mapFromGlobal(event.globalPosition().toPoint());
     if (picture->isTopmostAt(at))

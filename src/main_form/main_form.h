@@ -1,9 +1,10 @@
 #pragma once
 
+#include "main_form/file_dialog.h"
+#include "player/player.h"
 #include "settings/sample_settings.h"
-#include "file_dialog.h"
-#include "player.h"
 #include "synth/envelope_nodes.h"
+#include "synth/sound_plan.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -36,7 +37,8 @@ public:
     /// Builds the window and runs the start-up sequence in the current folder. Every box the
     /// window shows goes through `dialogs`, which must outlive the window; sounds play through
     /// `output` (by default, the computer's sound output).
-    explicit TF1(UserDialogs& dialogs, std::unique_ptr<AudioOutput> output = {}, QWidget* parent = nullptr);
+    explicit TF1(UserDialogs& dialogs, std::unique_ptr<ondulo::AudioOutput> output = {},
+                 QWidget* parent = nullptr);
     ~TF1() override;
 
     // Shared state.
@@ -53,15 +55,26 @@ public:
     // Envelope editor.
     bool DrawingActive = false;
     void BMP_sampleMouseDown(Qt::MouseButton button, int X, int Y);
-    void BMP_sampleMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int X, int Y);
+    void BMP_sampleMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int X,
+                             int Y);
     void BMP_sampleMouseUp();
     void ClearButtonClick();
 
     // Picture files.
-    FileDialog OpenBMPDialog{QStringLiteral("OpenBMPDialog"), FileDialog::Kind::Open,
-                             QStringLiteral("Windows bitmap (*.bmp)"), QStringLiteral("bmp"), true, false, {}};
-    FileDialog SaveDialog1{QStringLiteral("SaveDialog1"), FileDialog::Kind::Save,
-                           QStringLiteral("Windows bitmap (*.bmp)"), QStringLiteral("bmp"), false, true, {}};
+    FileDialog OpenBMPDialog{.name = QStringLiteral("OpenBMPDialog"),
+                             .kind = FileDialog::Kind::Open,
+                             .filter = QStringLiteral("Windows bitmap (*.bmp)"),
+                             .defaultSuffix = QStringLiteral("bmp"),
+                             .mustExist = true,
+                             .confirmOverwrite = false,
+                             .fileName = {}};
+    FileDialog SaveDialog1{.name = QStringLiteral("SaveDialog1"),
+                           .kind = FileDialog::Kind::Save,
+                           .filter = QStringLiteral("Windows bitmap (*.bmp)"),
+                           .defaultSuffix = QStringLiteral("bmp"),
+                           .mustExist = false,
+                           .confirmOverwrite = true,
+                           .fileName = {}};
     void OpenBMPClick();
     void SaveBMPClick();
     void SaveBMPasClick();
@@ -80,10 +93,22 @@ public:
     void DisplaySampleSettings();
 
     // Settings file.
-    FileDialog OpenSETDialog{QStringLiteral("OpenSETDialog"), FileDialog::Kind::Open,
-                             QStringLiteral("Sample settings (*.set)"), QStringLiteral("set"), false, false, {}};
-    FileDialog SaveSET{QStringLiteral("SaveSET"), FileDialog::Kind::Save,
-                       QStringLiteral("Sample settings (*.set)"), QStringLiteral("set"), false, false, {}};
+    // Neither asks whether the file exists or may be replaced: a typed name of a missing
+    // settings file is taken as it is, and a save replaces without a question.
+    FileDialog OpenSETDialog{.name = QStringLiteral("OpenSETDialog"),
+                             .kind = FileDialog::Kind::Open,
+                             .filter = QStringLiteral("Sample settings (*.set)"),
+                             .defaultSuffix = QStringLiteral("set"),
+                             .mustExist = false,
+                             .confirmOverwrite = false,
+                             .fileName = {}};
+    FileDialog SaveSET{.name = QStringLiteral("SaveSET"),
+                       .kind = FileDialog::Kind::Save,
+                       .filter = QStringLiteral("Sample settings (*.set)"),
+                       .defaultSuffix = QStringLiteral("set"),
+                       .mustExist = false,
+                       .confirmOverwrite = false,
+                       .fileName = {}};
     void SaveSampleSettings(const QString& fileName);
     void LoadSampleSettings(const QString& fileName);
     void OpenSETbuttonClick();
@@ -93,15 +118,26 @@ public:
     // Synthesis.
     void StartClick();
     void BMP2Amp();
-    void amp2wav();
+    /// Writes the sound that `plan` describes; StartClick has checked that it can be made.
+    void amp2wav(const ondulo::SoundPlan& plan);
     void DrawProgress(int total);
 
     // Player and sound files.
-    Player MediaPlayer1;
-    FileDialog OpenDialog2{QStringLiteral("OpenDialog2"), FileDialog::Kind::Open, QStringLiteral("*.wav (*.wav)"),
-                           {}, false, false, {}};
-    FileDialog SaveWAVasDialog{QStringLiteral("SaveWAVasDialog"), FileDialog::Kind::Save,
-                               QStringLiteral("Звуковые файлы (*.wav)"), QStringLiteral("wav"), false, false, {}};
+    ondulo::Player MediaPlayer1;
+    FileDialog OpenDialog2{.name = QStringLiteral("OpenDialog2"),
+                           .kind = FileDialog::Kind::Open,
+                           .filter = QStringLiteral("*.wav (*.wav)"),
+                           .defaultSuffix = {},
+                           .mustExist = false,
+                           .confirmOverwrite = false,
+                           .fileName = {}};
+    FileDialog SaveWAVasDialog{.name = QStringLiteral("SaveWAVasDialog"),
+                               .kind = FileDialog::Kind::Save,
+                               .filter = QStringLiteral("Звуковые файлы (*.wav)"),
+                               .defaultSuffix = QStringLiteral("wav"),
+                               .mustExist = false,
+                               .confirmOverwrite = false,
+                               .fileName = {}};
     void PlayBitBtnClick();
     void PauseBitBtnClick();
     void StopBitBtnClick();
@@ -137,31 +173,45 @@ private:
     /// Writes the picture in the layout it was loaded with.
     void savePicture(const QString& fileName);
     void showError(const std::exception& error);
-    /// Runs a command; a failure ends it and reaches the error box.
-    template <typename Command> void guarded(Command&& command);
+    /// Runs a command; a failure ends it and reaches the error box. Tells whether it succeeded.
+    template <typename Command> bool guarded(Command&& command);
     void eraseDisc(int X, int Y);
     /// A move with only the right button held, which went to the control where that button
     /// was pressed, reaches the picture when it passes over it.
     void forwardMoveOverPicture(QObject* watched, const class QMouseEvent& event);
     /// Shows an open dialog; the confirmed name if its extension is exactly `extension`
     /// (letter case counts), else shows `refusal`. Nothing on a cancel.
-    std::optional<QString> chooseFileToOpen(FileDialog& dialog, const char* extension, const QString& refusal);
+    std::optional<QString> chooseFileToOpen(FileDialog& dialog, const char* extension,
+                                            const QString& refusal);
     /// Reads `edit` by the number rule into `field`, then warns of a fault.
     void storeTypedNumber(const QLineEdit* edit, std::int32_t& field);
 
-    void refreshFreque(bool capital);
+    /// The first letter of `freque`: small after a rate change, capital during a synthesis.
+    enum class FrequeCase { Small, Capital };
+    void refreshFreque(FrequeCase letter);
     void refreshLabel1();
     void refreshLabel16();
     void updateSETfilename();
     void updateBMP_name();
     void updateOpenWAV();
     void stopPlayer();
-    /// An empty bar: a black frame around white, the box's whole size.
+    /// Puts the marker `part` of `whole` along the picture.
+    void moveMarker(std::int64_t part, std::int64_t whole);
+    /// Draws a black frame around white over the bar's left `width` pixels: the whole width
+    /// empties the bar, a part shows progress.
+    void whitenBar(class PaintBox* bar, int width);
+    /// An empty bar.
     void clearProgressBox(class PaintBox* box);
 
     std::unique_ptr<Ui::TF1> ui;
     UserDialogs& dialogs_;
     std::array<QRadioButton*, 9> rateButtons_{};
-    std::array<QLineEdit*, 30> harmonicEdits_{};
-    std::array<QCheckBox*, 10> rowSwitches_{};
+    /// One harmonic row of the panel: its switch and its three edits.
+    struct HarmonicRow {
+        QCheckBox* enabled;
+        QLineEdit* frequency;
+        QLineEdit* amplitude;
+        QLineEdit* phase;
+    };
+    std::array<HarmonicRow, ondulo::SampleSettings::kRows> rows_{};
 };

@@ -1,4 +1,4 @@
-#include "paint_box.h"
+#include "main_form/paint_box.h"
 
 #include <QPainter>
 

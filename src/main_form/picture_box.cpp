@@ -1,9 +1,11 @@
-#include "picture_box.h"
+#include "main_form/picture_box.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
-PictureBox::PictureBox(QWidget* parent) : QWidget(parent) { setMouseTracking(true); }
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
+    setMouseTracking(true);
+}
 
 ondulo::Canvas& PictureBox::canvas() {
     if (canvas_.isNull()) {
@@ -31,7 +33,9 @@ bool PictureBox::isTopmostAt(QPoint position) const {
     return parentWidget() == nullptr || parentWidget()->childAt(mapToParent(position)) == this;
 }
 
-bool PictureBox::reaches(QPoint position) const { return captured_ || isTopmostAt(position); }
+bool PictureBox::reaches(QPoint position) const {
+    return captured_ || isTopmostAt(position);
+}
 
 void PictureBox::mousePressEvent(QMouseEvent* event) {
     const QPoint position = event->position().toPoint();

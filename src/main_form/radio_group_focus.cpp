@@ -1,4 +1,4 @@
-#include "radio_group_focus.h"
+#include "main_form/radio_group_focus.h"
 
 #include <QButtonGroup>
 #include <QRadioButton>

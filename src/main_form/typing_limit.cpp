@@ -1,4 +1,4 @@
-#include "typing_limit.h"
+#include "main_form/typing_limit.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -12,7 +12,8 @@
 #include <QMouseEvent>
 #include <memory>
 
-TypingLimit::TypingLimit(QLineEdit* edit, int maxChars) : QObject(edit), edit_(edit), maxChars_(maxChars) {
+TypingLimit::TypingLimit(QLineEdit* edit, int maxChars)
+    : QObject(edit), edit_(edit), maxChars_(maxChars) {
     edit->installEventFilter(this);
 }
 
@@ -45,7 +46,8 @@ void TypingLimit::showContextMenu(QContextMenuEvent* event) {
         if (!action->text().startsWith(QLineEdit::tr("&Paste")))
             continue;
         disconnect(action, &QAction::triggered, nullptr, nullptr);
-        connect(action, &QAction::triggered, this, [this] { insertFitting(QGuiApplication::clipboard()->text()); });
+        connect(action, &QAction::triggered, this,
+                [this] { insertFitting(QGuiApplication::clipboard()->text()); });
     }
     menu->exec(event->globalPos());
 }
@@ -63,7 +65,8 @@ bool TypingLimit::eventFilter(QObject* watched, QEvent* event) {
         // The middle button pastes the selection where the system has one.
         auto* mouse = static_cast<QMouseEvent*>(event);
         QClipboard* clipboard = QGuiApplication::clipboard();
-        if (mouse->button() != Qt::MiddleButton || !clipboard->supportsSelection() || edit_->isReadOnly())
+        if (mouse->button() != Qt::MiddleButton || !clipboard->supportsSelection() ||
+            edit_->isReadOnly())
             return false;
         edit_->deselect();
         edit_->setCursorPosition(edit_->cursorPositionAt(mouse->position().toPoint()));

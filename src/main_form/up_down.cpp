@@ -1,4 +1,4 @@
-#include "up_down.h"
+#include "main_form/up_down.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -82,7 +82,8 @@ void UpDown::paintEvent(QPaintEvent*) {
         QStyleOption arrow;
         arrow.initFrom(this);
         arrow.rect = halves[i].adjusted(3, 2, -3, -2);
-        painter.drawPrimitive(i == 0 ? QStyle::PE_IndicatorArrowUp : QStyle::PE_IndicatorArrowDown, arrow);
+        painter.drawPrimitive(i == 0 ? QStyle::PE_IndicatorArrowUp : QStyle::PE_IndicatorArrowDown,
+                              arrow);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "user_dialogs.h"
+#include "main_form/user_dialogs.h"
 
 #include <QFileDialog>
 #include <QMessageBox>

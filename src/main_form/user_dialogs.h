@@ -1,6 +1,6 @@
 #pragma once
 
-#include "file_dialog.h"
+#include "main_form/file_dialog.h"
 
 #include <QString>
 

@@ -1,6 +1,7 @@
-#include "bitmap_file.h"
+#include "picture/bitmap_file.h"
 
 #include "fileio/stream_writer.h"
+#include "qt_path/local_path.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -17,16 +18,19 @@ namespace ondulo {
 namespace {
 
 constexpr qint64 kFileHeaderSize = 14;
-constexpr qint64 kCoreHeaderSize = 12;    // the oldest information header: 16-bit sizes, 3-byte colours
-constexpr qint64 kInfoHeaderSize = 40;    // the common one, which the writer uses
-constexpr qint64 kMaskedHeaderSize = 52;  // from here on the header holds the channel masks itself
+constexpr qint64 kCoreHeaderSize =
+    12; // the oldest information header: 16-bit sizes, 3-byte colours
+constexpr qint64 kInfoHeaderSize = 40;   // the common one, which the writer uses
+constexpr qint64 kMaskedHeaderSize = 52; // from here on the header holds the channel masks itself
 constexpr std::uint32_t kRgb = 0;
 constexpr std::uint32_t kRle8 = 1;
 constexpr std::uint32_t kRle4 = 2;
 constexpr std::uint32_t kBitFields = 3;
 constexpr std::uint32_t kAlphaBitFields = 6;
 
-StreamError notValid() { return StreamError("Bitmap image is not valid"); }
+StreamError notValid() {
+    return StreamError("Bitmap image is not valid");
+}
 
 /// Little-endian fields of the file; a field past the end reads as the file ending early.
 class Fields {
@@ -112,7 +116,8 @@ Layout readLayout(const Fields& f) {
             throw notValid();
         f.need(at + entries * colourSize);
         for (std::uint32_t i = 0; i < entries; ++i, at += colourSize)
-            layout.depth.palette.append(qRgb(static_cast<int>(f.u8(at + 2)), static_cast<int>(f.u8(at + 1)),
+            layout.depth.palette.append(qRgb(static_cast<int>(f.u8(at + 2)),
+                                             static_cast<int>(f.u8(at + 1)),
                                              static_cast<int>(f.u8(at))));
     }
     layout.pixelStart = std::max<qint64>(f.u32(10), at);
@@ -124,7 +129,8 @@ Layout readLayout(const Fields& f) {
 // that stops before the end is refused.
 QImage decodeRunLengths(const Fields& f, const Layout& layout) {
     const bool four = layout.compression == kRle4;
-    QImage image(static_cast<int>(layout.width), static_cast<int>(layout.height), QImage::Format_Indexed8);
+    QImage image(static_cast<int>(layout.width), static_cast<int>(layout.height),
+                 QImage::Format_Indexed8);
     if (image.isNull())
         throw notValid();
     image.setColorTable(layout.depth.palette);
@@ -134,7 +140,8 @@ QImage decodeRunLengths(const Fields& f, const Layout& layout) {
     qint64 row = 0; // counted from the bottom, as the rows are stored
     const auto put = [&](std::uint32_t index) {
         if (x < layout.width && row < layout.height && index < entries)
-            image.scanLine(static_cast<int>(layout.height - 1 - row))[x] = static_cast<uchar>(index);
+            image.scanLine(static_cast<int>(layout.height - 1 - row))[x] =
+                static_cast<uchar>(index);
         ++x;
     };
     qint64 at = layout.pixelStart;
@@ -252,7 +259,7 @@ Bitmap load_bitmap(const QString& path) {
     QFile file(path);
     errno = 0;
     if (!file.open(QIODevice::ReadOnly) || QFileInfo(path).isDir())
-        throw StreamError::cannotOpen(QFile::encodeName(path).toStdString(), errno != 0 ? errno : EISDIR);
+        throw StreamError::cannotOpen(to_local_path(path), errno != 0 ? errno : EISDIR);
     return decode_bitmap(file.readAll());
 }
 
@@ -265,7 +272,8 @@ Bitmap decode_bitmap(const QByteArray& bytes) {
     const Layout layout = readLayout(f);
     if (layout.width <= 0 || layout.height <= 0)
         throw notValid();
-    const bool runLengths = (layout.compression == kRle8 && layout.bits == 8) || (layout.compression == kRle4 && layout.bits == 4);
+    const bool runLengths = (layout.compression == kRle8 && layout.bits == 8) ||
+                            (layout.compression == kRle4 && layout.bits == 4);
     if (runLengths)
         return {decodeRunLengths(f, layout), layout.depth};
     // The reader would fill missing rows from memory never written: refuse such a file first.
@@ -286,10 +294,13 @@ QByteArray encode_bitmap(const QImage& picture, const BitmapDepth& depth) {
     const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
     const int bits = depth.bitsPerPixel;
     const bool indexed = bits <= 8;
-    const QList<QRgb>& palette = !indexed || !depth.palette.isEmpty() ? depth.palette : blackAndWhite();
-    const bool masked = bits == 16 && !(depth.redMask == 0x7C00 && depth.greenMask == 0x03E0 && depth.blueMask == 0x001F);
+    const QList<QRgb>& palette =
+        !indexed || !depth.palette.isEmpty() ? depth.palette : blackAndWhite();
+    const bool masked = bits == 16 && !(depth.redMask == 0x7C00 && depth.greenMask == 0x03E0 &&
+                                        depth.blueMask == 0x001F);
     const qint64 rowBytes = (qint64{image.width()} * bits + 31) / 32 * 4;
-    const qint64 pixelStart = kFileHeaderSize + kInfoHeaderSize + (masked ? 12 : 0) + (indexed ? 4 * palette.size() : 0);
+    const qint64 pixelStart =
+        kFileHeaderSize + kInfoHeaderSize + (masked ? 12 : 0) + (indexed ? 4 * palette.size() : 0);
     const qint64 pixelBytes = rowBytes * image.height();
 
     Out out;
@@ -337,11 +348,13 @@ QByteArray encode_bitmap(const QImage& picture, const BitmapDepth& depth) {
             case 4:
             case 8: {
                 const int bit = x * bits;
-                p[bit / 8] = static_cast<std::uint8_t>(p[bit / 8] | index(c) << (8 - bits - bit % 8));
+                p[bit / 8] =
+                    static_cast<std::uint8_t>(p[bit / 8] | index(c) << (8 - bits - bit % 8));
                 break;
             }
             case 16: {
-                const std::uint32_t v = toField(qRed(c), depth.redMask) | toField(qGreen(c), depth.greenMask) |
+                const std::uint32_t v = toField(qRed(c), depth.redMask) |
+                                        toField(qGreen(c), depth.greenMask) |
                                         toField(qBlue(c), depth.blueMask);
                 p[2 * x] = static_cast<std::uint8_t>(v);
                 p[2 * x + 1] = static_cast<std::uint8_t>(v >> 8);
@@ -364,7 +377,7 @@ QByteArray encode_bitmap(const QImage& picture, const BitmapDepth& depth) {
 
 void save_bitmap(const QImage& image, const QString& path, const BitmapDepth& depth) {
     const QByteArray bytes = encode_bitmap(image, depth);
-    StreamWriter writer(QFile::encodeName(path).toStdString());
+    StreamWriter writer(to_local_path(path));
     writer.write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     writer.commit();
 }

@@ -1,12 +1,14 @@
-#include "canvas.h"
+#include "picture/canvas.h"
 
 #include <cstdlib>
 
 namespace ondulo {
 
-Canvas::Canvas(QImage image, BitmapDepth depth) : image_(std::move(image)), depth_(std::move(depth)) {
+Canvas::Canvas(QImage image, BitmapDepth depth)
+    : image_(std::move(image)), depth_(std::move(depth)) {
     // Drawing works on 32-bit pixels whatever the picture's depth.
-    if (!image_.isNull() && image_.format() != QImage::Format_RGB32 && image_.format() != QImage::Format_ARGB32)
+    if (!image_.isNull() && image_.format() != QImage::Format_RGB32 &&
+        image_.format() != QImage::Format_ARGB32)
         image_ = image_.convertToFormat(QImage::Format_RGB32);
 }
 
@@ -66,7 +68,8 @@ void Canvas::ellipse(int x1, int y1, int x2, int y2) {
         for (int x = x1; x < x2; ++x) {
             if (!inside(x, y))
                 continue;
-            const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
+            const bool edge =
+                !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
             plot(x, y, edge ? pen_ : brush_);
         }
     }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <cstdint>
 
+namespace ondulo {
+
 /// The computer's sound output, as the player drives it: one sound at a time, played on its
 /// own once started, polled for its length and position in milliseconds.
 class AudioOutput {
@@ -31,3 +33,5 @@ public:
     /// Equals the length once the sound has played to its end.
     virtual std::int64_t positionMs() const = 0;
 };
+
+} // namespace ondulo

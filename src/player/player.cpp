@@ -1,4 +1,6 @@
-#include "player.h"
+#include "player/player.h"
+
+namespace ondulo {
 
 Player::Player(std::unique_ptr<AudioOutput> output) : output_(std::move(output)) {}
 
@@ -26,7 +28,9 @@ std::int64_t Player::length() const {
     return output_->lengthMs();
 }
 
-std::int64_t Player::position() const { return output_->isOpen() ? output_->positionMs() : 0; }
+std::int64_t Player::position() const {
+    return output_->isOpen() ? output_->positionMs() : 0;
+}
 
 void Player::pauseToggle() {
     requireOpen();
@@ -41,4 +45,8 @@ void Player::stop() {
     output_->stop();
 }
 
-void Player::close() { output_->close(); }
+void Player::close() {
+    output_->close();
+}
+
+} // namespace ondulo

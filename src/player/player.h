@@ -1,10 +1,12 @@
 #pragma once
 
-#include "audio_output.h"
+#include "player/audio_output.h"
 
 #include <QString>
 #include <memory>
 #include <stdexcept>
+
+namespace ondulo {
 
 /// A player error; `what()` is the text the user sees.
 class PlayerError : public std::runtime_error {
@@ -43,3 +45,5 @@ private:
     std::unique_ptr<AudioOutput> output_;
     QString fileName_;
 };
+
+} // namespace ondulo

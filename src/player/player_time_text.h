@@ -4,6 +4,10 @@
 #include <QString>
 #include <cstdint>
 
+namespace ondulo {
+
 /// The player's time display: the position in seconds with one decimal, the locale's decimal
 /// separator and no group separators ("5400.0", "5400,0"; never "5,400.0" or "5 400,0").
-QString playerTimeText(std::int64_t positionMs, QLocale locale = QLocale());
+QString player_time_text(std::int64_t positionMs, QLocale locale = QLocale());
+
+} // namespace ondulo

@@ -1,16 +1,20 @@
-#include "sndfile_audio_output.h"
+#include "player/sndfile_audio_output.h"
 
-#include "sndfile_stream.h"
-#include "sound_file.h"
+#include "player/sndfile_stream.h"
+#include "player/sound_file.h"
 
 #include <QAudioSink>
 #include <QMediaDevices>
 #include <algorithm>
 #include <stdexcept>
 
+namespace ondulo {
+
 SndfileAudioOutput::SndfileAudioOutput() = default;
 
-SndfileAudioOutput::~SndfileAudioOutput() { close(); }
+SndfileAudioOutput::~SndfileAudioOutput() {
+    close();
+}
 
 void SndfileAudioOutput::open(const QString& path) {
     close();
@@ -50,7 +54,8 @@ void SndfileAudioOutput::play() {
     startMs_ = from;
     stoppedMs_ = from;
     const SF_INFO& info = file_->info();
-    stream_ = std::make_unique<SndfileStream>(file_->handle(), info.channels, info.samplerate * from / 1000);
+    stream_ = std::make_unique<SndfileStream>(file_->handle(), info.channels,
+                                              info.samplerate * from / 1000);
     sink_ = std::make_unique<QAudioSink>(device_, format_);
     sink_->start(stream_.get());
 }
@@ -90,3 +95,5 @@ std::int64_t SndfileAudioOutput::positionMs() const {
     // What the sink has played so far, counted from where it started.
     return std::min<std::int64_t>(lengthMs(), startMs_ + sink_->processedUSecs() / 1000);
 }
+
+} // namespace ondulo

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio_output.h"
+#include "player/audio_output.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -8,6 +8,9 @@
 #include <sndfile.h>
 
 class QAudioSink;
+
+namespace ondulo {
+
 class SndfileStream;
 class SoundFile;
 
@@ -42,3 +45,5 @@ private:
     std::int64_t stoppedMs_ = 0; ///< the position while no sink runs
     bool paused_ = false;
 };
+
+} // namespace ondulo

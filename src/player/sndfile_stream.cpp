@@ -1,7 +1,9 @@
-#include "sndfile_stream.h"
+#include "player/sndfile_stream.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace ondulo {
 
 namespace {
 
@@ -14,7 +16,8 @@ qint16 toSample(float value) {
 } // namespace
 
 SndfileStream::SndfileStream(SNDFILE* file, int channels, sf_count_t startFrame, QObject* parent)
-    : QIODevice(parent), file_(file), fileChannels_(channels), outChannels_(outputChannels(channels)) {
+    : QIODevice(parent), file_(file), fileChannels_(channels),
+      outChannels_(outputChannels(channels)) {
     sf_seek(file_, startFrame, SEEK_SET);
     open(QIODevice::ReadOnly);
 }
@@ -50,3 +53,5 @@ qint64 SndfileStream::readData(char* data, qint64 maxSize) {
     }
     return got * frameBytes;
 }
+
+} // namespace ondulo

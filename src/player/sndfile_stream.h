@@ -4,6 +4,8 @@
 #include <sndfile.h>
 #include <vector>
 
+namespace ondulo {
+
 /// Decodes a sound file opened with libsndfile into 16-bit samples on demand, so that a sound
 /// of any length plays in constant memory. Every sample format comes out at its true level:
 /// floating-point samples are scaled from -1..1 to the 16-bit range like integer ones. A sound
@@ -33,3 +35,5 @@ private:
     bool finished_ = false;
     std::vector<float> decoded_;
 };
+
+} // namespace ondulo

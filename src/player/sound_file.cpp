@@ -1,7 +1,11 @@
-#include "sound_file.h"
+#include "player/sound_file.h"
+
+#include "qt_path/local_path.h"
 
 #include <QFile>
 #include <stdexcept>
+
+namespace ondulo {
 
 namespace {
 
@@ -21,7 +25,7 @@ bool looksLikeWav(const QString& path) {
 SoundFile::SoundFile(const QString& path) {
     if (!looksLikeWav(path))
         throw std::runtime_error("The file is not a WAV sound");
-    file_ = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info_);
+    file_ = sf_open(ondulo::to_local_path(path).c_str(), SFM_READ, &info_);
     if (file_ == nullptr)
         throw std::runtime_error(sf_strerror(nullptr));
     if (info_.channels <= 0 || info_.samplerate <= 0) {
@@ -30,4 +34,8 @@ SoundFile::SoundFile(const QString& path) {
     }
 }
 
-SoundFile::~SoundFile() { sf_close(file_); }
+SoundFile::~SoundFile() {
+    sf_close(file_);
+}
+
+} // namespace ondulo

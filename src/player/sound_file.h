@@ -3,6 +3,8 @@
 #include <QString>
 #include <sndfile.h>
 
+namespace ondulo {
+
 /// An open WAV file, decoded by libsndfile: any WAV it reads (PCM of any width, float,
 /// mu-law, A-law, ADPCM; any channel count and rate). Files that are not WAV are refused before
 /// any decoder sees them.
@@ -21,3 +23,5 @@ private:
     SNDFILE* file_ = nullptr;
     SF_INFO info_{};
 };
+
+} // namespace ondulo

@@ -1,4 +1,4 @@
-#include "render_command.h"
+#include "render/render_command.h"
 
 #include <iostream>
 #include <unistd.h>

@@ -1,15 +1,15 @@
-#include "render_command.h"
+#include "render/render_command.h"
 
 #include "fileio/file_error.h"
 #include "fileio/path_parts.h"
 #include "picture/bitmap_file.h"
 #include "picture/canvas.h"
+#include "qt_path/local_path.h"
 #include "settings/settings_file.h"
 #include "synth/change_extension.h"
 #include "synth/sound_plan.h"
 #include "synth/wav_file.h"
 
-#include <QFile>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -46,7 +46,8 @@ bool samePath(const std::string& a, const std::string& b) {
 
 } // namespace
 
-int run_render(int argc, const char* const* argv, std::ostream& out, std::ostream& err, bool showProgress) {
+int run_render(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+               bool showProgress) {
     Arguments args;
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
@@ -89,7 +90,7 @@ int run_render(int argc, const char* const* argv, std::ostream& out, std::ostrea
             err << "ondulo-render: " << problem << "\n";
             return 1;
         }
-        const Canvas picture(load_bitmap(QFile::decodeName(QByteArray::fromStdString(args.picture))));
+        const Canvas picture(load_bitmap(from_local_path(args.picture)));
         const EnvelopeNodes nodes = extract_envelope(picture.blackMask(), settings.BitsPerSample);
         NodeProgress progress;
         if (showProgress)

@@ -30,4 +30,12 @@ struct SampleSettings {
     bool operator==(const SampleSettings&) const = default;
 };
 
+/// Whether row `index` (0 for the first row) takes part in synthesis: its index is below
+/// `HarmonicCount` and its `Enabled` is 1. The panel enables the edits of exactly these rows.
+bool row_in_use(const SampleSettings& settings, int index);
+
+/// The settings of a first start: 44100 Hz, mono, 16 bits, 1 s, one harmonic; row 1 440 Hz at
+/// 20 %, row 2 1000 Hz at 15 %, the other rows 0 Hz at 0 %; every phase 0 and every row on.
+SampleSettings first_start_settings();
+
 } // namespace ondulo

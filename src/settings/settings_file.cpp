@@ -1,4 +1,4 @@
-#include "settings_file.h"
+#include "settings/settings_file.h"
 
 #include "fileio/file_error.h"
 #include "fileio/safe_file_writer.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sample_settings.h"
+#include "settings/sample_settings.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "text2int.h"
+#include "settings/text2int.h"
 
 namespace ondulo {
 
@@ -15,9 +15,13 @@ int hexDigit(char c) {
 }
 
 // Positions are 1-based; `i` is a 0-based index.
-constexpr int at(std::size_t i) { return static_cast<int>(i) + 1; }
+constexpr int at(std::size_t i) {
+    return static_cast<int>(i) + 1;
+}
 
-std::int32_t wrap(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
+std::int32_t wrap(std::int64_t v) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+}
 
 } // namespace
 
@@ -37,7 +41,8 @@ Text2IntResult Text2Int(std::string_view text) {
     if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
         hex = true;
         ++i;
-    } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+    } else if (i + 1 < text.size() && text[i] == '0' &&
+               (text[i + 1] == 'x' || text[i + 1] == 'X')) {
         hex = true;
         i += 2;
     }
@@ -47,7 +52,8 @@ Text2IntResult Text2Int(std::string_view text) {
 
     std::uint32_t value = 0;
     for (; i < text.size(); ++i) {
-        const int digit = hex ? hexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
+        const int digit =
+            hex ? hexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
         if (digit < 0)
             return {wrap(value), at(i)};
         if (hex) {

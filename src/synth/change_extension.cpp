@@ -1,4 +1,4 @@
-#include "change_extension.h"
+#include "synth/change_extension.h"
 
 #include "fileio/path_parts.h"
 

@@ -1,4 +1,4 @@
-#include "envelope_nodes.h"
+#include "synth/envelope_nodes.h"
 
 namespace ondulo {
 

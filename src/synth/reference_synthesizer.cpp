@@ -1,6 +1,6 @@
-#include "reference_synthesizer.h"
+#include "synth/reference_synthesizer.h"
 
-#include "sine_term.h"
+#include "synth/sine_term.h"
 
 #include <cmath>
 #include <numbers>
@@ -15,19 +15,19 @@ constexpr std::size_t kBlockBytes = 1 << 16;
 } // namespace
 
 ReferenceSynthesizer::ReferenceSynthesizer(const SampleSettings& settings, const SoundPlan& plan,
-                         const EnvelopeNodes& nodes)
+                                           const EnvelopeNodes& nodes)
     : plan_(plan), nodes_(nodes) {
     angularStep_ = 2 * std::numbers::pi / plan.sampleRate;
-    const int inUse = settings.HarmonicCount < 0 ? 0 : std::min(settings.HarmonicCount, SampleSettings::kRows);
-    for (int i = 0; i < inUse; ++i) {
+    for (int i = 0; i < SampleSettings::kRows; ++i) {
+        if (!row_in_use(settings, i))
+            continue;
         const Harmonic& h = settings.Harmonics[static_cast<std::size_t>(i)];
-        rows_[static_cast<std::size_t>(i)] = Row{
+        rows_[static_cast<std::size_t>(rowCount_++)] = Row{
             static_cast<double>(h.Frequency),
             h.Phase * std::numbers::pi / 180,
-            h.Enabled == 1 ? std::int64_t{h.Amplitude} : 0,
+            std::int64_t{h.Amplitude},
         };
     }
-    rowCount_ = inUse;
 }
 
 std::uint16_t ReferenceSynthesizer::sample(std::int64_t sampleIndex, std::int64_t envelope) const {
@@ -35,7 +35,8 @@ std::uint16_t ReferenceSynthesizer::sample(std::int64_t sampleIndex, std::int64_
     for (int i = 0; i < rowCount_; ++i) {
         const Row& row = rows_[static_cast<std::size_t>(i)];
         const double amplitude = static_cast<double>(row.amplitude * envelope) / 100;
-        sum += sine_term(row.frequency * angularStep_, static_cast<double>(sampleIndex), row.phaseRadians, amplitude);
+        sum += sine_term(row.frequency * angularStep_, static_cast<double>(sampleIndex),
+                         row.phaseRadians, amplitude);
     }
     if (plan_.bitsPerSample == 8)
         return static_cast<std::uint8_t>(sum + 127);

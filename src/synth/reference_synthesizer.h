@@ -1,9 +1,9 @@
 #pragma once
 
-#include "envelope_nodes.h"
-#include "sample_sink.h"
 #include "settings/sample_settings.h"
-#include "sound_plan.h"
+#include "synth/envelope_nodes.h"
+#include "synth/sample_sink.h"
+#include "synth/sound_plan.h"
 
 #include <array>
 #include <cstdint>
@@ -20,7 +20,8 @@ namespace ondulo {
 /// width (8-bit samples are offset by 127). Stereo frames carry the same sample twice.
 class ReferenceSynthesizer {
 public:
-    ReferenceSynthesizer(const SampleSettings& settings, const SoundPlan& plan, const EnvelopeNodes& nodes);
+    ReferenceSynthesizer(const SampleSettings& settings, const SoundPlan& plan,
+                         const EnvelopeNodes& nodes);
 
     /// Writes all `plan.frames` frames to `sink`; returns the frame count.
     std::int64_t run(const SampleSink& sink, const NodeProgress& progress = {}) const;

@@ -1,6 +1,6 @@
-#include "sound_plan.h"
+#include "synth/sound_plan.h"
 
-#include "envelope_nodes.h"
+#include "synth/envelope_nodes.h"
 
 namespace ondulo {
 
@@ -28,7 +28,8 @@ std::optional<SoundPlan> plan_sound(const SampleSettings& s, std::string* proble
         return refuse(problem, "Длительность " + std::to_string(s.Duration) +
                                    " сек недопустима: она не может быть отрицательной.");
 
-    if (std::uint64_t{static_cast<std::uint32_t>(s.SampleRate)} * (s.Channels * s.BitsPerSample / 8) >
+    if (std::uint64_t{static_cast<std::uint32_t>(s.SampleRate)} *
+            (s.Channels * s.BitsPerSample / 8) >
         0xFFFFFFFFull)
         return refuse(problem, "Частота дискретизации " + std::to_string(s.SampleRate) +
                                    " Гц слишком велика для WAV-файла.");
@@ -40,12 +41,14 @@ std::optional<SoundPlan> plan_sound(const SampleSettings& s, std::string* proble
     plan.totalSamples = std::int64_t{s.Duration} * s.SampleRate;
     plan.samplesPerNode = plan.totalSamples / kPictureColumns;
     plan.frames = plan.samplesPerNode * kPictureColumns;
-    plan.dataSize = static_cast<std::uint64_t>(plan.frames) * static_cast<std::uint64_t>(plan.blockAlign());
+    plan.dataSize =
+        static_cast<std::uint64_t>(plan.frames) * static_cast<std::uint64_t>(plan.blockAlign());
     if (plan.dataSize > kMaxDataSize)
-        return refuse(problem, "Звук слишком велик для WAV-файла: " + std::to_string(plan.dataSize) +
-                                   " байт данных, а WAV-файл вмещает не более " +
-                                   std::to_string(kMaxDataSize) +
-                                   ". Уменьшите длительность или частоту дискретизации.");
+        return refuse(problem,
+                      "Звук слишком велик для WAV-файла: " + std::to_string(plan.dataSize) +
+                          " байт данных, а WAV-файл вмещает не более " +
+                          std::to_string(kMaxDataSize) +
+                          ". Уменьшите длительность или частоту дискретизации.");
     return plan;
 }
 

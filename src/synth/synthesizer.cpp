@@ -1,4 +1,4 @@
-#include "synthesizer.h"
+#include "synth/synthesizer.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,22 +17,23 @@ constexpr std::int64_t kBlockFrames = 1 << 14;
 
 } // namespace
 
-Synthesizer::Synthesizer(const SampleSettings& settings, const SoundPlan& plan, const EnvelopeNodes& nodes,
-                         unsigned threads, TermKernel kernel)
-    : plan_(plan), nodes_(nodes), threads_(threads != 0 ? threads : std::max(1u, std::thread::hardware_concurrency())),
+Synthesizer::Synthesizer(const SampleSettings& settings, const SoundPlan& plan,
+                         const EnvelopeNodes& nodes, unsigned threads, TermKernel kernel)
+    : plan_(plan), nodes_(nodes),
+      threads_(threads != 0 ? threads : std::max(1u, std::thread::hardware_concurrency())),
       kernel_(kernel) {
     const double angularStep = 2 * std::numbers::pi / plan.sampleRate;
-    const int inUse = std::clamp(settings.HarmonicCount, 0, SampleSettings::kRows);
-    for (int i = 0; i < inUse; ++i) {
+    for (int i = 0; i < SampleSettings::kRows; ++i) {
         const Harmonic& h = settings.Harmonics[static_cast<std::size_t>(i)];
-        // A row that is off, or silent, adds round(sin(...) * 0) = 0 to every frame.
-        if (h.Enabled != 1 || h.Amplitude == 0)
+        // A row out of use, or silent, adds round(sin(...) * 0) = 0 to every frame.
+        if (!row_in_use(settings, i) || h.Amplitude == 0)
             continue;
         rows_.push_back({h.Frequency * angularStep, h.Phase * std::numbers::pi / 180, h.Amplitude});
     }
 }
 
-void Synthesizer::computeBlock(std::int64_t first, std::int64_t count, std::vector<std::uint8_t>& out) const {
+void Synthesizer::computeBlock(std::int64_t first, std::int64_t count,
+                               std::vector<std::uint8_t>& out) const {
     const auto n = static_cast<std::size_t>(count);
     std::vector<double> index(n);
     std::vector<std::int64_t> envelope(n);
@@ -67,7 +68,8 @@ void Synthesizer::computeBlock(std::int64_t first, std::int64_t count, std::vect
     out.resize(n * static_cast<std::size_t>(plan_.blockAlign()));
     std::uint8_t* p = out.data();
     for (std::size_t f = 0; f < n; ++f) {
-        const auto value = static_cast<std::uint16_t>(bytes == 1 ? (sums[f] + 127) & 0xFF : sums[f] & 0xFFFF);
+        const auto value =
+            static_cast<std::uint16_t>(bytes == 1 ? (sums[f] + 127) & 0xFF : sums[f] & 0xFFFF);
         for (int c = 0; c < plan_.channels; ++c) {
             *p++ = static_cast<std::uint8_t>(value);
             if (bytes == 2)
@@ -86,7 +88,8 @@ std::int64_t Synthesizer::run(const SampleSink& sink, const NodeProgress& progre
     // worker runs at most `window` blocks ahead of the writer.
     std::mutex mutex;
     std::condition_variable changed;
-    std::vector<std::vector<std::uint8_t>> slots(static_cast<std::size_t>(std::min(window, std::max<std::int64_t>(blocks, 1))));
+    std::vector<std::vector<std::uint8_t>> slots(
+        static_cast<std::size_t>(std::min(window, std::max<std::int64_t>(blocks, 1))));
     std::vector<char> ready(slots.size(), 0);
     std::int64_t nextToClaim = 0;
     std::int64_t nextToWrite = 0;
@@ -99,14 +102,16 @@ std::int64_t Synthesizer::run(const SampleSink& sink, const NodeProgress& progre
             {
                 std::unique_lock lock(mutex);
                 changed.wait(lock, [&] {
-                    return stopping || nextToClaim >= blocks || nextToClaim < nextToWrite + static_cast<std::int64_t>(slots.size());
+                    return stopping || nextToClaim >= blocks ||
+                           nextToClaim < nextToWrite + static_cast<std::int64_t>(slots.size());
                 });
                 if (stopping || nextToClaim >= blocks)
                     return;
                 block = nextToClaim++;
             }
             const std::int64_t first = block * kBlockFrames;
-            auto& slot = slots[static_cast<std::size_t>(block % static_cast<std::int64_t>(slots.size()))];
+            auto& slot =
+                slots[static_cast<std::size_t>(block % static_cast<std::int64_t>(slots.size()))];
             try {
                 computeBlock(first, std::min(kBlockFrames, frames - first), slot);
             } catch (...) {
@@ -150,7 +155,8 @@ std::int64_t Synthesizer::run(const SampleSink& sink, const NodeProgress& progre
     };
     try {
         for (std::int64_t block = 0; block < blocks; ++block) {
-            const auto at = static_cast<std::size_t>(block % static_cast<std::int64_t>(slots.size()));
+            const auto at =
+                static_cast<std::size_t>(block % static_cast<std::int64_t>(slots.size()));
             const std::int64_t count = std::min(kBlockFrames, frames - written);
             reportUpTo(written + count);
             {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "envelope_nodes.h"
-#include "sample_sink.h"
 #include "settings/sample_settings.h"
-#include "sound_plan.h"
-#include "term_kernel.h"
+#include "synth/envelope_nodes.h"
+#include "synth/sample_sink.h"
+#include "synth/sound_plan.h"
+#include "synth/term_kernel.h"
 
 #include <array>
 #include <cstdint>

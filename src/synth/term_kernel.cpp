@@ -1,6 +1,6 @@
-#include "term_kernel.h"
+#include "synth/term_kernel.h"
 
-#include "sine_term.h"
+#include "synth/sine_term.h"
 
 namespace ondulo {
 
@@ -27,6 +27,8 @@ std::vector<NamedTermKernel> available_term_kernels() {
     return kernels;
 }
 
-TermKernel fastest_term_kernel() { return available_term_kernels().back().kernel; }
+TermKernel fastest_term_kernel() {
+    return available_term_kernels().back().kernel;
+}
 
 } // namespace ondulo

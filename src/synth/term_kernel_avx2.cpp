@@ -8,18 +8,40 @@
 namespace {
 
 using VD = __m256d;
-inline VD v_set1(double v) { return _mm256_set1_pd(v); }
-inline VD v_load(const double* p) { return _mm256_loadu_pd(p); }
-inline VD v_add(VD a, VD b) { return _mm256_add_pd(a, b); }
-inline VD v_sub(VD a, VD b) { return _mm256_sub_pd(a, b); }
-inline VD v_mul(VD a, VD b) { return _mm256_mul_pd(a, b); }
-inline VD v_abs(VD a) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), a); }
-inline VD v_round(VD a) { return _mm256_round_pd(a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC); }
-inline unsigned v_mask_le(VD a, VD b) { return static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(a, b, _CMP_LE_OQ))); }
-inline unsigned v_mask_gt(VD a, VD b) { return static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(a, b, _CMP_GT_OQ))); }
-inline unsigned v_mask_ge(VD a, VD b) { return static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(a, b, _CMP_GE_OQ))); }
+inline VD v_set1(double v) {
+    return _mm256_set1_pd(v);
+}
+inline VD v_load(const double* p) {
+    return _mm256_loadu_pd(p);
+}
+inline VD v_add(VD a, VD b) {
+    return _mm256_add_pd(a, b);
+}
+inline VD v_sub(VD a, VD b) {
+    return _mm256_sub_pd(a, b);
+}
+inline VD v_mul(VD a, VD b) {
+    return _mm256_mul_pd(a, b);
+}
+inline VD v_abs(VD a) {
+    return _mm256_andnot_pd(_mm256_set1_pd(-0.0), a);
+}
+inline VD v_round(VD a) {
+    return _mm256_round_pd(a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+}
+inline unsigned v_mask_le(VD a, VD b) {
+    return static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(a, b, _CMP_LE_OQ)));
+}
+inline unsigned v_mask_gt(VD a, VD b) {
+    return static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(a, b, _CMP_GT_OQ)));
+}
+inline unsigned v_mask_ge(VD a, VD b) {
+    return static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(a, b, _CMP_GE_OQ)));
+}
 // Lanes out of the int32 range are recomputed by the caller; the conversion result is unused.
-inline void v_store_int32(int* out, VD a) { _mm_store_si128(reinterpret_cast<__m128i*>(out), _mm256_cvtpd_epi32(a)); }
+inline void v_store_int32(int* out, VD a) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(out), _mm256_cvtpd_epi32(a));
+}
 // sums[0..3] += the integers in `a` (which are integral and within the int32 range).
 inline void v_add_int32(std::uint32_t* sums, VD a) {
     auto* p = reinterpret_cast<__m128i*>(sums);
@@ -31,4 +53,4 @@ inline void v_add_int32(std::uint32_t* sums, VD a) {
 #define KERNEL_NAME add_terms_avx2
 #define LANES 4
 #define V_SIN Sleef_sind4_u35avx2
-#include "term_kernel_simd.h"
+#include "synth/term_kernel_simd.h"

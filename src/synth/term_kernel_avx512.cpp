@@ -9,25 +9,47 @@ namespace {
 
 using VD = __m512d;
 constexpr __mmask8 kAllLanes = static_cast<__mmask8>(0xFF);
-inline VD v_set1(double v) { return _mm512_set1_pd(v); }
-inline VD v_load(const double* p) { return _mm512_loadu_pd(p); }
-inline VD v_add(VD a, VD b) { return _mm512_add_pd(a, b); }
-inline VD v_sub(VD a, VD b) { return _mm512_sub_pd(a, b); }
-inline VD v_mul(VD a, VD b) { return _mm512_mul_pd(a, b); }
-inline VD v_abs(VD a) { return _mm512_abs_pd(a); }
+inline VD v_set1(double v) {
+    return _mm512_set1_pd(v);
+}
+inline VD v_load(const double* p) {
+    return _mm512_loadu_pd(p);
+}
+inline VD v_add(VD a, VD b) {
+    return _mm512_add_pd(a, b);
+}
+inline VD v_sub(VD a, VD b) {
+    return _mm512_sub_pd(a, b);
+}
+inline VD v_mul(VD a, VD b) {
+    return _mm512_mul_pd(a, b);
+}
+inline VD v_abs(VD a) {
+    return _mm512_abs_pd(a);
+}
 // The masked forms with an explicit source: the plain ones trip GCC 12's uninitialised-use
 // warning inside its own header.
 inline VD v_round(VD a) {
-    return _mm512_mask_roundscale_pd(_mm512_setzero_pd(), kAllLanes, a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    return _mm512_mask_roundscale_pd(_mm512_setzero_pd(), kAllLanes, a,
+                                     _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
 }
-inline unsigned v_mask_le(VD a, VD b) { return _mm512_cmp_pd_mask(a, b, _CMP_LE_OQ); }
-inline unsigned v_mask_gt(VD a, VD b) { return _mm512_cmp_pd_mask(a, b, _CMP_GT_OQ); }
-inline unsigned v_mask_ge(VD a, VD b) { return _mm512_cmp_pd_mask(a, b, _CMP_GE_OQ); }
+inline unsigned v_mask_le(VD a, VD b) {
+    return _mm512_cmp_pd_mask(a, b, _CMP_LE_OQ);
+}
+inline unsigned v_mask_gt(VD a, VD b) {
+    return _mm512_cmp_pd_mask(a, b, _CMP_GT_OQ);
+}
+inline unsigned v_mask_ge(VD a, VD b) {
+    return _mm512_cmp_pd_mask(a, b, _CMP_GE_OQ);
+}
 // Lanes out of the int32 range are recomputed by the caller; the conversion result is unused.
 inline __m256i v_to_int32(VD a) {
-    return _mm512_mask_cvt_roundpd_epi32(_mm256_setzero_si256(), kAllLanes, a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    return _mm512_mask_cvt_roundpd_epi32(_mm256_setzero_si256(), kAllLanes, a,
+                                         _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
 }
-inline void v_store_int32(int* out, VD a) { _mm256_store_si256(reinterpret_cast<__m256i*>(out), v_to_int32(a)); }
+inline void v_store_int32(int* out, VD a) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out), v_to_int32(a));
+}
 // sums[0..7] += the integers in `a` (which are integral and within the int32 range).
 inline void v_add_int32(std::uint32_t* sums, VD a) {
     auto* p = reinterpret_cast<__m256i*>(sums);
@@ -39,4 +61,4 @@ inline void v_add_int32(std::uint32_t* sums, VD a) {
 #define KERNEL_NAME add_terms_avx512
 #define LANES 8
 #define V_SIN Sleef_sind8_u35avx512f
-#include "term_kernel_simd.h"
+#include "synth/term_kernel_simd.h"

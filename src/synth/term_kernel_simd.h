@@ -14,7 +14,7 @@
 // arguments too large for the vector sine's error bound, or amplitudes too large to convert)
 // are computed by the plain std::sin path.
 
-#include "sine_term.h"
+#include "synth/sine_term.h"
 
 #include <cmath>
 #include <cstddef>
@@ -30,8 +30,8 @@ constexpr double kTieMargin = 0x1p-48;
 
 } // namespace
 
-void KERNEL_NAME(double step, double phase, const double* index, const double* amplitude, std::uint32_t* sums,
-                 std::size_t n) {
+void KERNEL_NAME(double step, double phase, const double* index, const double* amplitude,
+                 std::uint32_t* sums, std::size_t n) {
     const VD vStep = v_set1(step);
     const VD vPhase = v_set1(phase);
     std::size_t f = 0;
@@ -43,7 +43,8 @@ void KERNEL_NAME(double step, double phase, const double* index, const double* a
         // Distance to the nearest tie, against the margin the sine's error needs.
         const VD tie = v_abs(v_sub(v_abs(v_sub(p, r)), v_set1(0.5)));
         const VD margin = v_mul(v_abs(a), v_set1(kTieMargin));
-        const unsigned unsafe = v_mask_le(tie, margin) | v_mask_gt(v_abs(x), v_set1(kLargestArgument)) |
+        const unsigned unsafe = v_mask_le(tie, margin) |
+                                v_mask_gt(v_abs(x), v_set1(kLargestArgument)) |
                                 v_mask_ge(v_abs(a), v_set1(kLargestAmplitude));
         if (unsafe == 0) {
             v_add_int32(sums + f, r);

@@ -1,7 +1,7 @@
-#include "wav_file.h"
+#include "synth/wav_file.h"
 
 #include "fileio/safe_file_writer.h"
-#include "wav_header.h"
+#include "synth/wav_header.h"
 
 namespace ondulo {
 

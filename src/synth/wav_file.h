@@ -1,9 +1,9 @@
 #pragma once
 
-#include "envelope_nodes.h"
 #include "settings/sample_settings.h"
-#include "sound_plan.h"
-#include "synthesizer.h"
+#include "synth/envelope_nodes.h"
+#include "synth/sound_plan.h"
+#include "synth/synthesizer.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "wav_header.h"
+#include "synth/wav_header.h"
 
 #include <cstring>
 
@@ -37,7 +37,8 @@ std::array<std::uint8_t, kWavHeaderSize> wav_header(const SoundPlan& plan) {
     h.u16(1);
     h.u16(static_cast<std::uint64_t>(plan.channels));
     h.u32(static_cast<std::uint64_t>(plan.sampleRate));
-    h.u32(static_cast<std::uint64_t>(plan.sampleRate) * static_cast<std::uint64_t>(plan.blockAlign()));
+    h.u32(static_cast<std::uint64_t>(plan.sampleRate) *
+          static_cast<std::uint64_t>(plan.blockAlign()));
     h.u16(static_cast<std::uint64_t>(plan.blockAlign()));
     h.u16(static_cast<std::uint64_t>(plan.bitsPerSample));
     h.u16(0);

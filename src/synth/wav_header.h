@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sound_plan.h"
+#include "synth/sound_plan.h"
 
 #include <array>
 #include <cstdint>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "audio_output.h"
+#include "player/audio_output.h"
 
 #include <QStringList>
 #include <algorithm>
 
 /// A sound output with a clock the test moves by hand. Nothing is read from files: `length`
 /// is what any open sound lasts, and a non-empty `failure` makes the next opens fail.
-class FakeAudioOutput : public AudioOutput {
+class FakeAudioOutput : public ondulo::AudioOutput {
 public:
     std::int64_t length = 1000;
     QString failure;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "user_dialogs.h"
+#include "main_form/user_dialogs.h"
 
 #include <QList>
 #include <QStringList>
@@ -22,7 +22,8 @@ public:
         dialogs << dialog.name;
         shown << dialog;
         offered << dialog.fileName;
-        const std::optional<QString> answer = answers.isEmpty() ? std::nullopt : answers.takeFirst();
+        const std::optional<QString> answer =
+            answers.isEmpty() ? std::nullopt : answers.takeFirst();
         if (!answer)
             return false;
         dialog.fileName = *answer;
@@ -33,8 +34,8 @@ public:
     QStringList warnings;
     QStringList errors;
     QList<std::optional<QString>> answers;
-    QStringList dialogs; ///< names of the file dialogs shown
-    QStringList offered; ///< the name each dialog held when it opened
-    QList<FileDialog> shown; ///< each file dialog as it was shown
+    QStringList dialogs;                ///< names of the file dialogs shown
+    QStringList offered;                ///< the name each dialog held when it opened
+    QList<FileDialog> shown;            ///< each file dialog as it was shown
     std::function<void()> whileWarning; ///< runs while a warning box is open
 };

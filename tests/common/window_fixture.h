@@ -1,7 +1,8 @@
 #pragma once
 
 #include "fake_audio_output.h"
-#include "main_form.h"
+#include "find_widget.h"
+#include "main_form/main_form.h"
 #include "recording_dialogs.h"
 #include "work_folder.h"
 
@@ -10,10 +11,12 @@
 /// A fresh main window, started in a fresh current folder, its boxes answered by
 /// RecordingDialogs and its sounds played by a FakeAudioOutput. One per test function.
 struct WindowFixture {
-    WindowFixture() : fake(new FakeAudioOutput), window(std::make_unique<TF1>(dialogs, std::unique_ptr<AudioOutput>(fake))) {}
+    WindowFixture()
+        : fake(new FakeAudioOutput),
+          window(std::make_unique<TF1>(dialogs, std::unique_ptr<ondulo::AudioOutput>(fake))) {}
 
     /// The window's control of that name and kind.
-    template <typename T> T* get(const char* name) const { return window->findChild<T*>(QString::fromLatin1(name)); }
+    template <typename T> T* get(const char* name) const { return findWidget<T>(*window, name); }
 
     WorkFolder folder; // first: the window starts in it
     RecordingDialogs dialogs;

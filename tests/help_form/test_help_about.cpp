@@ -1,5 +1,5 @@
-#include "about_form.h"
-#include "help_form.h"
+#include "about_form/about_form.h"
+#include "help_form/help_form.h"
 #include "window_fixture.h"
 
 #include <QLabel>
@@ -23,8 +23,10 @@ private slots:
     void closingTheMainWindowEndsTheProgram();
 
 private:
-    QPlainTextEdit* panel(const char* name) { return f_->window->HelpForm->findChild<QPlainTextEdit*>(name); }
-    QListWidget* list() { return f_->window->HelpForm->findChild<QListWidget*>("HelpListBox"); }
+    QPlainTextEdit* panel(const char* name) {
+        return findWidget<QPlainTextEdit>(*f_->window->HelpForm, name);
+    }
+    QListWidget* list() { return findWidget<QListWidget>(*f_->window->HelpForm, "HelpListBox"); }
     /// The panel on top: the one the user reads.
     QString shownPanel() {
         for (const char* name : {"Memo1", "Memo2", "Memo3", "Memo4"})
@@ -92,29 +94,41 @@ void TestHelpAbout::topicTexts_data() {
     QTest::addColumn<int>("lines");
     QTest::addColumn<int>("line");
     QTest::addColumn<QString>("text");
-    QTest::newRow("HelpMemo") << "HelpMemo" << 1 << 0
-                              << "    Программа предназначена для синтеза звуков и сохранения их в WAV-файлах. ";
-    QTest::newRow("Memo1 first") << "Memo1" << 10 << 0 << "     Исходными данными для работы синтезатора являются:";
-    QTest::newRow("Memo1 tab") << "Memo1" << 10 << 4
-                               << "\t-- частота в Гц и амплитуда в процентах от максимальной громкости (сумма амплитуд "
-                                  "всех гармоник во ";
-    QTest::newRow("Memo1 no tab") << "Memo1" << 10 << 5 << "избежание искажения сигнала должна быть менее 100);";
-    QTest::newRow("Memo1 last") << "Memo1" << 10 << 9 << "\t-- разрядность: 8 или 16 бит на выборку;";
-    QTest::newRow("Memo2 first") << "Memo2" << 8 << 0
-                                 << "     Гармоники, модулируемые огибающей, формируются из синусоидалных сигналов "
-                                    "заданной частоты с ";
-    QTest::newRow("Memo2 last") << "Memo2" << 8 << 7 << "сохранять изображение непосредственно в оболочке программы Ondulo.";
-    QTest::newRow("Memo3 quotes") << "Memo3" << 13 << 6
-                                  << "кнопки и пункты меню с \"горячими клавишами\". То же касается и файла настроек "
-                                     "синтеза.";
-    QTest::newRow("Memo3 two trailing blanks") << "Memo3" << 13 << 8
-                                               << "именем. Также можно открыть для прослушивания произвольный WAV-файл.  ";
+    QTest::newRow("HelpMemo")
+        << "HelpMemo" << 1 << 0
+        << "    Программа предназначена для синтеза звуков и сохранения их в WAV-файлах. ";
+    QTest::newRow("Memo1 first") << "Memo1" << 10 << 0
+                                 << "     Исходными данными для работы синтезатора являются:";
+    QTest::newRow("Memo1 tab")
+        << "Memo1" << 10 << 4
+        << "\t-- частота в Гц и амплитуда в процентах от максимальной громкости (сумма амплитуд "
+           "всех гармоник во ";
+    QTest::newRow("Memo1 no tab") << "Memo1" << 10 << 5
+                                  << "избежание искажения сигнала должна быть менее 100);";
+    QTest::newRow("Memo1 last") << "Memo1" << 10 << 9
+                                << "\t-- разрядность: 8 или 16 бит на выборку;";
+    QTest::newRow("Memo2 first")
+        << "Memo2" << 8 << 0
+        << "     Гармоники, модулируемые огибающей, формируются из синусоидалных сигналов "
+           "заданной частоты с ";
+    QTest::newRow("Memo2 last")
+        << "Memo2" << 8 << 7
+        << "сохранять изображение непосредственно в оболочке программы Ondulo.";
+    QTest::newRow("Memo3 quotes")
+        << "Memo3" << 13 << 6
+        << "кнопки и пункты меню с \"горячими клавишами\". То же касается и файла настроек "
+           "синтеза.";
+    QTest::newRow("Memo3 two trailing blanks")
+        << "Memo3" << 13 << 8
+        << "именем. Также можно открыть для прослушивания произвольный WAV-файл.  ";
     QTest::newRow("Memo3 five blanks") << "Memo3" << 13 << 12 << "     ";
-    QTest::newRow("Memo4 site") << "Memo4" << 2 << 0
-                                << "Новая информация и обновления доступны на сайте https://ondulo.example.org.";
-    QTest::newRow("Memo4 mail") << "Memo4" << 2 << 1
-                                << "При обнаружении каких-либо ошибок или для высказывания пожеланий можно писать на "
-                                   "адрес:  support@ondulo.example.org.";
+    QTest::newRow("Memo4 site")
+        << "Memo4" << 2 << 0
+        << "Новая информация и обновления доступны на сайте https://ondulo.example.org.";
+    QTest::newRow("Memo4 mail")
+        << "Memo4" << 2 << 1
+        << "При обнаружении каких-либо ошибок или для высказывания пожеланий можно писать на "
+           "адрес:  support@ondulo.example.org.";
 }
 
 void TestHelpAbout::topicTexts() {
@@ -142,9 +156,9 @@ void TestHelpAbout::aboutHidesOnOk() {
     QCOMPARE(about->size(), QSize(161, 135));
     QVERIFY(!(about->windowFlags() & Qt::WindowCloseButtonHint));
     QVERIFY(!(about->windowFlags() & Qt::WindowSystemMenuHint));
-    QCOMPARE(about->findChild<QLabel*>("ProductName")->text(), QString("Ondulo"));
-    QVERIFY(!about->findChild<QLabel*>("ProgramIcon")->pixmap().isNull());
-    QTest::mouseClick(about->findChild<QPushButton*>("OKButton"), Qt::LeftButton);
+    QCOMPARE(findWidget<QLabel>(*about, "ProductName")->text(), QString("Ondulo"));
+    QVERIFY(!findWidget<QLabel>(*about, "ProgramIcon")->pixmap().isNull());
+    QTest::mouseClick(findWidget<QPushButton>(*about, "OKButton"), Qt::LeftButton);
     QVERIFY(!about->isVisible());
     f_->window->aboutClick();
     QVERIFY(QTest::qWaitForWindowActive(about));
@@ -161,7 +175,7 @@ void TestHelpAbout::mainWindowStaysUsable() {
     f_->window->HelpClick();
     f_->window->aboutClick();
     QVERIFY(QTest::qWaitForWindowExposed(f_->window->AboutBox));
-    QTest::mouseClick(f_->window->findChild<QPushButton*>("Start"), Qt::LeftButton);
+    QTest::mouseClick(f_->get<QPushButton>("Start"), Qt::LeftButton);
     QCOMPARE(readFile(f_->folder.path("default.wav")).size(), 58 + 88200);
     QVERIFY(f_->window->HelpForm->isVisible());
     QVERIFY(f_->window->AboutBox->isVisible());

@@ -1,5 +1,5 @@
+#include "main_form/picture_box.h"
 #include "picture/canvas.h"
-#include "picture_box.h"
 #include "window_fixture.h"
 
 #include <QPushButton>
@@ -14,8 +14,12 @@ class Mouse {
 public:
     Mouse(TF1& window, PictureBox* picture) : window_(window), picture_(picture) {}
     QPoint at(int x, int y) const { return picture_->mapTo(&window_, QPoint(x, y)); }
-    void press(Qt::MouseButton b, int x, int y) { QTest::mousePress(window_.windowHandle(), b, {}, at(x, y)); }
-    void release(Qt::MouseButton b, int x, int y) { QTest::mouseRelease(window_.windowHandle(), b, {}, at(x, y)); }
+    void press(Qt::MouseButton b, int x, int y) {
+        QTest::mousePress(window_.windowHandle(), b, {}, at(x, y));
+    }
+    void release(Qt::MouseButton b, int x, int y) {
+        QTest::mouseRelease(window_.windowHandle(), b, {}, at(x, y));
+    }
     void move(int x, int y, Qt::KeyboardModifiers keys = {}) {
         QTest::mouseEvent(QTest::MouseMove, window_.windowHandle(), Qt::NoButton, keys, at(x, y));
     }
@@ -74,7 +78,7 @@ void TestEnvelopeEditor::init() {
     f_->window->show();
     QVERIFY(QTest::qWaitForWindowExposed(f_->window.get()));
     f_->window->DirectPlayTimer.stop(); // the marker stays over columns 0..2
-    picture_ = f_->window->findChild<PictureBox*>("BMP_sample");
+    picture_ = f_->get<PictureBox>("BMP_sample");
     picture_->setImage(filled(ondulo::Canvas::kWhite));
     mouse_ = std::make_unique<Mouse>(*f_->window, picture_);
 }
@@ -85,7 +89,7 @@ void TestEnvelopeEditor::cleanup() {
 }
 
 void TestEnvelopeEditor::clickWithoutMoveChangesNothing() {
-    picture_->setImage(f_->window->findChild<PictureBox*>("BMP_sample")->canvas().image()); // fresh pen
+    picture_->setImage(f_->get<PictureBox>("BMP_sample")->canvas().image()); // fresh pen
     mouse_->click(Qt::LeftButton, 30, 50);
     QCOMPARE(blackIn(canvas(), 0, 440, 0, 99), 0);
     QVERIFY(!f_->window->DrawingActive);
@@ -120,7 +124,8 @@ void TestEnvelopeEditor::rightClickLeavesOneDisc() {
     QVERIFY2(white > 40 && white < 64, qPrintable(QString::number(white))); // a disc, not a square
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 441; ++x)
-            QCOMPARE(canvas().image().pixel(x, y) == ondulo::Canvas::kWhite, !canvas().isBlack(x, y));
+            QCOMPARE(canvas().image().pixel(x, y) == ondulo::Canvas::kWhite,
+                     !canvas().isBlack(x, y));
 }
 
 void TestEnvelopeEditor::modifierPausesAStroke() {
@@ -185,7 +190,7 @@ void TestEnvelopeEditor::rightStrokeReleasedOutsideGoesOn() {
     mouse_->press(Qt::RightButton, 200, 50);
     mouse_->move(1, 50); // over the marker, which takes the move
     QVERIFY(canvas().isBlack(4, 50));
-    mouse_->move(200, 150);              // outside: not reported
+    mouse_->move(200, 150);                     // outside: not reported
     mouse_->release(Qt::RightButton, 200, 150); // nor is the release
     QVERIFY(f_->window->DrawingActive);
     QVERIFY(canvas().isBlack(200, 96));
@@ -201,7 +206,7 @@ void TestEnvelopeEditor::rightStrokeReleasedOutsideGoesOn() {
 
 void TestEnvelopeEditor::clearWhitensWhateverThePen() {
     picture_->setImage(filled(ondulo::Canvas::kBlack));
-    auto* clear = f_->window->findChild<QPushButton*>("ClearButton");
+    auto* clear = f_->get<QPushButton>("ClearButton");
     mouse_->click(Qt::RightButton, 100, 50); // the pen is white now
     QTest::mouseClick(clear, Qt::LeftButton);
     QCOMPARE(blackIn(canvas(), 0, 440, 0, 99), 0);

@@ -1,13 +1,13 @@
 #include "fake_audio_output.h"
 #include "file_size_limit.h"
-#include "main_form.h"
+#include "main_form/main_form.h"
 #include "read_only.h"
 #include "recording_dialogs.h"
 #include "settings/settings_file.h"
 #include "work_folder.h"
 
-#include <QProcess>
 #include "little_endian.h"
+#include <QProcess>
 
 #include <QtTest>
 #include <optional>
@@ -37,25 +37,17 @@ WritePath writePath(const QString& command) {
 }
 
 ondulo::SampleSettings defaults() {
-    ondulo::SampleSettings s;
-    s.SampleRate = 44100;
-    s.HarmonicCount = 1;
-    s.Duration = 1;
-    s.Channels = 1;
-    s.BitsPerSample = 16;
-    for (auto& row : s.Harmonics)
-        row = {0, 0, 0, 1};
-    s.Harmonics[0] = {440, 20, 0, 1};
-    s.Harmonics[1] = {1000, 15, 0, 1};
-    return s;
+    return ondulo::first_start_settings();
 }
 
 // Empty when `wav` is a WAV file whose header agrees with its data; otherwise why not.
 QString headerDisagreement(const QByteArray& wav) {
-    if (wav.size() < 58 || wav.left(4) != "RIFF" || wav.mid(8, 8) != "WAVEfmt " || wav.mid(50, 4) != "data")
+    if (wav.size() < 58 || wav.left(4) != "RIFF" || wav.mid(8, 8) != "WAVEfmt " ||
+        wav.mid(50, 4) != "data")
         return "not a 58-byte-header WAV";
     const quint32 channels = le(wav, 22, 2), bits = le(wav, 34, 2), block = le(wav, 32, 2);
-    if ((channels != 1 && channels != 2) || (bits != 8 && bits != 16) || block != channels * bits / 8)
+    if ((channels != 1 && channels != 2) || (bits != 8 && bits != 16) ||
+        block != channels * bits / 8)
         return "bad format fields";
     if (le(wav, 4, 4) != quint32(wav.size() - 8) || le(wav, 54, 4) != quint32(wav.size() - 58))
         return "sizes disagree with the file";
@@ -81,17 +73,21 @@ void TestHardening::faultsKeepThePreviousFile_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("fault");
     QTest::addColumn<qint64>("limit");
-    const QStringList commands{"settings save", "settings save as", "picture save",
-                               "picture save as", "synthesis", "sound copy"};
+    const QStringList commands{"settings save",   "settings save as", "picture save",
+                               "picture save as", "synthesis",        "sound copy"};
     for (const QString& command : commands + QStringList{"start-up settings", "start-up picture"}) {
         const qint64 size = writePath(command).size;
         for (qint64 limit : {qint64(0), qint64(100), size / 2})
-            QTest::addRow("%s, disk full at %lld", qPrintable(command), limit) << command << "disk full" << limit;
-        QTest::addRow("%s, read-only folder", qPrintable(command)) << command << "read-only folder" << qint64(0);
+            QTest::addRow("%s, disk full at %lld", qPrintable(command), limit)
+                << command << "disk full" << limit;
+        QTest::addRow("%s, read-only folder", qPrintable(command))
+            << command << "read-only folder" << qint64(0);
         if (command.startsWith("start-up"))
             continue; // the file does not exist yet, and the folder is the current one
-        QTest::addRow("%s, read-only file", qPrintable(command)) << command << "read-only file" << qint64(0);
-        QTest::addRow("%s, missing folder", qPrintable(command)) << command << "missing folder" << qint64(0);
+        QTest::addRow("%s, read-only file", qPrintable(command))
+            << command << "read-only file" << qint64(0);
+        QTest::addRow("%s, missing folder", qPrintable(command))
+            << command << "missing folder" << qint64(0);
     }
 }
 
@@ -142,7 +138,8 @@ void TestHardening::faultsKeepThePreviousFile() {
             dialogs.answers << folder.path(target);
             window->SaveBMPasClick();
         } else if (command == "synthesis") {
-            window->PictureFileName = fault == "missing folder" ? QString("missing/default.bmp") : QString("default.bmp");
+            window->PictureFileName =
+                fault == "missing folder" ? QString("missing/default.bmp") : QString("default.bmp");
             window->StartClick();
         } else {
             dialogs.answers << folder.path(target);
@@ -156,11 +153,13 @@ void TestHardening::faultsKeepThePreviousFile() {
     if (fault == "disk full")
         QCOMPARE(shown, path.streamErrors ? QString("Stream write error.") : QString("Disk full."));
     else if (!path.streamErrors)
-        QCOMPARE(shown, fault == "missing folder" ? QString("Invalid filename.") : QString("File access denied."));
+        QCOMPARE(shown, fault == "missing folder" ? QString("Invalid filename.")
+                                                  : QString("File access denied."));
     else if (fault == "missing folder")
         QCOMPARE(shown, QString("Cannot create file \"%1\". No such file or directory.").arg(full));
     else
-        QVERIFY2(shown.startsWith(QString("Cannot create file \"%1\". ").arg(full)), qPrintable(shown));
+        QVERIFY2(shown.startsWith(QString("Cannot create file \"%1\". ").arg(full)),
+                 qPrintable(shown));
     QCOMPARE(readFile(folder.path(target)), before);
     QCOMPARE(folder.entries(), entriesBefore); // nothing new, no temporary file left
 }
@@ -205,7 +204,8 @@ void TestHardening::badSettings() {
     WorkFolder folder;
     ondulo::SampleSettings s = defaults();
     const auto v = static_cast<std::int32_t>(value);
-    std::int32_t* fields[] = {&s.SampleRate, &s.HarmonicCount, &s.Duration, &s.Channels, &s.BitsPerSample};
+    std::int32_t* fields[] = {&s.SampleRate, &s.HarmonicCount, &s.Duration, &s.Channels,
+                              &s.BitsPerSample};
     if (field < 10) {
         *fields[field] = v;
     } else {
@@ -246,7 +246,8 @@ void TestHardening::badSettings() {
         QCOMPARE(readFile(folder.path("cli.wav")), fromWindow);
     } else {
         QVERIFY(!QFileInfo::exists(folder.path("cli.wav")));
-        QCOMPARE(QString::fromUtf8(render.readAllStandardError()).trimmed(), "ondulo-render: " + dialogs.messages.front());
+        QCOMPARE(QString::fromUtf8(render.readAllStandardError()).trimmed(),
+                 "ondulo-render: " + dialogs.messages.front());
     }
 }
 

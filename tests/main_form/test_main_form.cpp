@@ -1,9 +1,10 @@
 #include "bmp_fixture.h"
-#include "main_form.h"
-#include "paint_box.h"
+#include "find_widget.h"
+#include "main_form/main_form.h"
+#include "main_form/paint_box.h"
+#include "main_form/picture_box.h"
 #include "picture/bitmap_file.h"
 #include "picture/canvas.h"
-#include "picture_box.h"
 #include "read_only.h"
 #include "recording_dialogs.h"
 #include "work_folder.h"
@@ -18,28 +19,27 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTextEdit>
-#include <QTextBlock>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextBlock>
+#include <QTextEdit>
 #include <QtTest>
 
 namespace {
 
 // default.set as the first start writes it.
 QByteArray defaultSetBytes() {
-    const QByteArray head = QByteArray::fromHex("44ac0000 01000000 01000000 01000000 10000000 44ac0000 44ac0000 44ac0000");
-    QByteArray rows = QByteArray::fromHex("b8010000 14000000 00000000 01000000 e8030000 0f000000 00000000 01000000");
+    const QByteArray head = QByteArray::fromHex(
+        "44ac0000 01000000 01000000 01000000 10000000 44ac0000 44ac0000 44ac0000");
+    QByteArray rows = QByteArray::fromHex(
+        "b8010000 14000000 00000000 01000000 e8030000 0f000000 00000000 01000000");
     for (int k = 3; k <= 10; ++k)
         rows += QByteArray(12, '\0') + QByteArray::fromHex("01000000");
     return head + rows + rows + rows;
 }
 
 template <typename T> T* control(TF1& window, const char* name) {
-    T* found = window.findChild<T*>(QString::fromLatin1(name));
-    if (found == nullptr)
-        qFatal("no control %s", name);
-    return found;
+    return findWidget<T>(window, name);
 }
 
 QImage blackRowImage(int row) {
@@ -109,10 +109,13 @@ void TestMainForm::layout_data() {
     QTest::newRow("UpDownDuration") << "UpDownDuration" << QRect(153, 175, 16, 21) << "";
     QTest::newRow("RadioButtonStereo") << "RadioButtonStereo" << QRect(12, 32, 61, 13) << "стерео";
     QTest::newRow("RadioButton8bit") << "RadioButton8bit" << QRect(12, 12, 61, 26) << "8 бит";
-    QTest::newRow("OpenSETbutton") << "OpenSETbutton" << QRect(8, 344, 121, 20) << "Загрузить настройки";
-    QTest::newRow("SaveSETbutton") << "SaveSETbutton" << QRect(8, 368, 121, 20) << "Сохранить настройки";
+    QTest::newRow("OpenSETbutton")
+        << "OpenSETbutton" << QRect(8, 344, 121, 20) << "Загрузить настройки";
+    QTest::newRow("SaveSETbutton")
+        << "SaveSETbutton" << QRect(8, 368, 121, 20) << "Сохранить настройки";
     QTest::newRow("SaveSETas") << "SaveSETas" << QRect(8, 392, 121, 20) << "Сохранить как...";
-    QTest::newRow("HarmonicsGroup") << "HarmonicsGroup" << QRect(192, 128, 207, 297) << "Параметры гармоник";
+    QTest::newRow("HarmonicsGroup")
+        << "HarmonicsGroup" << QRect(192, 128, 207, 297) << "Параметры гармоник";
     QTest::newRow("Label6") << "Label6" << QRect(44, 17, 51, 26) << "Частота,         Гц";
     QTest::newRow("Label8") << "Label8" << QRect(88, 17, 67, 39) << "   Амплитуда   (в % от макс.)";
     QTest::newRow("EditEnabler1") << "EditEnabler1" << QRect(8, 56, 25, 17) << "1.";
@@ -126,7 +129,8 @@ void TestMainForm::layout_data() {
     QTest::newRow("SynthProgressBar") << "SynthProgressBar" << QRect(409, 204, 200, 14) << "";
     QTest::newRow("Start") << "Start" << QRect(403, 225, 226, 26) << "Старт";
     QTest::newRow("OpenWAV") << "OpenWAV" << QRect(408, 280, 217, 20) << "WAV-файл: ";
-    QTest::newRow("SaveWAVas") << "SaveWAVas" << QRect(408, 304, 217, 20) << "Сохранить звук как...";
+    QTest::newRow("SaveWAVas") << "SaveWAVas" << QRect(408, 304, 217, 20)
+                               << "Сохранить звук как...";
     QTest::newRow("PlayerProgress") << "PlayerProgress" << QRect(32, 4, 177, 14) << "";
     QTest::newRow("PlayBitBtn") << "PlayBitBtn" << QRect(416, 356, 89, 25) << "Воспроизвести";
     QTest::newRow("PauseBitBtn") << "PauseBitBtn" << QRect(504, 356, 59, 25) << "Пауза";
@@ -141,8 +145,7 @@ void TestMainForm::layout() {
     WorkFolder folder;
     RecordingDialogs dialogs;
     TF1 window(dialogs);
-    QWidget* widget = window.findChild<QWidget*>(name);
-    QVERIFY(widget != nullptr);
+    QWidget* widget = findWidget<QWidget>(window, name.toLatin1().constData());
     QCOMPARE(widget->geometry(), geometry);
     QString shown;
     if (auto* b = qobject_cast<QAbstractButton*>(widget))
@@ -191,8 +194,10 @@ void TestMainForm::firstStartCreatesDefaults() {
     QVERIFY(control<PictureBox>(window, "BMP_sample")->canvas().blackMask() == picture.blackMask());
 
     QCOMPARE(control<QLabel>(window, "freque")->text(), QString("частота дискретизации: 44100 Гц"));
-    QCOMPARE(control<QLabel>(window, "Label1")->text(), QString("число каналов: 1; разрядность: 16 бит"));
-    QCOMPARE(control<QLabel>(window, "Label16")->text(), QString("длительность 1 сек, число гармоник 1"));
+    QCOMPARE(control<QLabel>(window, "Label1")->text(),
+             QString("число каналов: 1; разрядность: 16 бит"));
+    QCOMPARE(control<QLabel>(window, "Label16")->text(),
+             QString("длительность 1 сек, число гармоник 1"));
     QCOMPARE(control<QLabel>(window, "SETfilename")->text(), QString("Файл настроек: default.set"));
     QCOMPARE(control<QLabel>(window, "SETfilename")->toolTip(), QString("default.set"));
     QCOMPARE(control<QLabel>(window, "BMP_name")->text(), QString("default.bmp"));
@@ -216,14 +221,16 @@ void TestMainForm::firstStartCreatesDefaults() {
 void TestMainForm::laterStartRewritesNothing() {
     WorkFolder folder;
     QByteArray settings = settingsWith(0, 22050);
-    settings = settings.left(4) + QByteArray::fromHex("03000000") + settings.mid(8); // three harmonics
+    settings =
+        settings.left(4) + QByteArray::fromHex("03000000") + settings.mid(8); // three harmonics
     writeFile(folder.path("default.set"), settings);
     ondulo::save_bitmap(blackRowImage(30), folder.path("default.bmp"));
     const QByteArray picture = readFile(folder.path("default.bmp"));
     {
         QFile file(folder.path("default.set"));
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(file.setFileTime(QDateTime(QDate(2020, 1, 1), QTime(0, 0)), QFileDevice::FileModificationTime));
+        QVERIFY(file.setFileTime(QDateTime(QDate(2020, 1, 1), QTime(0, 0)),
+                                 QFileDevice::FileModificationTime));
     }
 
     RecordingDialogs dialogs;
@@ -235,7 +242,8 @@ void TestMainForm::laterStartRewritesNothing() {
     QCOMPARE(window.SampleSettings.SampleRate, 22050);
     QVERIFY(control<QRadioButton>(window, "RadioButton22050")->isChecked());
     QCOMPARE(control<QLabel>(window, "freque")->text(), QString("частота дискретизации: 22050 Гц"));
-    QCOMPARE(control<QLabel>(window, "Label16")->text(), QString("длительность 1 сек, число гармоник 3"));
+    QCOMPARE(control<QLabel>(window, "Label16")->text(),
+             QString("длительность 1 сек, число гармоник 3"));
     QVERIFY(control<QLineEdit>(window, "Edit3")->isEnabled());
     QVERIFY(control<PictureBox>(window, "BMP_sample")->canvas().isBlack(5, 30));
     QVERIFY(!control<PictureBox>(window, "BMP_sample")->canvas().isBlack(220, 0));
@@ -276,7 +284,8 @@ void TestMainForm::enterAfterStartWritesDefaultWav() {
     const QByteArray wav = readFile(folder.path("default.wav"));
     QCOMPARE(wav.size(), 58 + 44100 * 2);
     QCOMPARE(wav.left(4), QByteArray("RIFF"));
-    QCOMPARE(control<QLabel>(window, "TactsLabel")->text(), QString("сгенерировано выборок: 44100"));
+    QCOMPARE(control<QLabel>(window, "TactsLabel")->text(),
+             QString("сгенерировано выборок: 44100"));
     QCOMPARE(control<QPushButton>(window, "OpenWAV")->text(), QString("WAV-файл: default.wav"));
     QCOMPARE(control<QPushButton>(window, "OpenWAV")->toolTip(), QString("default.wav"));
     QCOMPARE(control<QLabel>(window, "freque")->text(), QString("Частота дискретизации: 44100 Гц"));
@@ -355,7 +364,8 @@ void TestMainForm::progressIsDrawn56Times() {
     QCOMPARE(moves, 56);
     QCOMPARE(marker->x(), 552); // over column 440
     QCOMPARE(readFile(folder.path("default.wav")).size(), 58 + duration * 88200);
-    QCOMPARE(control<QLabel>(window, "TactsLabel")->text(), QString("сгенерировано выборок: %1").arg(duration * 44100));
+    QCOMPARE(control<QLabel>(window, "TactsLabel")->text(),
+             QString("сгенерировано выборок: %1").arg(duration * 44100));
     QCOMPARE(window.ProgressCounter, 441);
 }
 
@@ -467,7 +477,8 @@ void TestMainForm::drawingHintShowsAllSixLines() {
     last.movePosition(QTextCursor::EndOfBlock);
     const QRect lastLine = memo->cursorRect(last);
     QVERIFY(memo->cursorRect(QTextCursor(memo->document())).top() >= 0);
-    QVERIFY2(lastLine.bottom() < memo->viewport()->height(), qPrintable(QString::number(lastLine.bottom())));
+    QVERIFY2(lastLine.bottom() < memo->viewport()->height(),
+             qPrintable(QString::number(lastLine.bottom())));
 }
 
 void TestMainForm::menuMatchesTheLayout() {
@@ -480,8 +491,10 @@ void TestMainForm::menuMatchesTheLayout() {
         const char* caption;
         const char* shortcut;
     };
-    const QList<Entry> bar{{"open_menu", "Открыть", ""}, {"save_menu", "Сохранить", ""},
-                           {"settings_menu", "Настройки", ""}, {"help_menu", "Справка", ""},
+    const QList<Entry> bar{{"open_menu", "Открыть", ""},
+                           {"save_menu", "Сохранить", ""},
+                           {"settings_menu", "Настройки", ""},
+                           {"help_menu", "Справка", ""},
                            {"exit_menu", "Выход", ""}};
     const QList<QList<Entry>> submenus{
         {{"open_BMP", "Открыть &BMP-файл...", "Ctrl+B"},
@@ -509,7 +522,8 @@ void TestMainForm::menuMatchesTheLayout() {
             continue;
         QAction* action = items[item++];
         QCOMPARE(action->text(), QString(bar[i].caption));
-        QCOMPARE(action->menu() != nullptr ? action->menu()->objectName() : action->objectName(), QString(bar[i].name));
+        QCOMPARE(action->menu() != nullptr ? action->menu()->objectName() : action->objectName(),
+                 QString(bar[i].name));
         if (action->menu() == nullptr)
             continue;
         const QList<QAction*> entries = action->menu()->actions();
@@ -535,12 +549,24 @@ void TestMainForm::fileDialogSettings_data() {
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<bool>("mustExist");
     QTest::addColumn<bool>("asksToReplace");
-    QTest::newRow("open picture") << "open_BMP" << "OpenBMPDialog" << false << "Windows bitmap (*.bmp)" << "bmp" << true << false;
-    QTest::newRow("save picture as") << "BMP1" << "SaveDialog1" << true << "Windows bitmap (*.bmp)" << "bmp" << false << true;
-    QTest::newRow("open settings") << "open_SET" << "OpenSETDialog" << false << "Sample settings (*.set)" << "set" << false << false;
-    QTest::newRow("save settings as") << "N2" << "SaveSET" << true << "Sample settings (*.set)" << "set" << false << false;
-    QTest::newRow("open sound") << "open_WAV" << "OpenDialog2" << false << "*.wav (*.wav)" << "" << false << false;
-    QTest::newRow("save sound as") << "WAV1" << "SaveWAVasDialog" << true << "Звуковые файлы (*.wav)" << "wav" << false << false;
+    QTest::newRow("open picture") << "open_BMP"
+                                  << "OpenBMPDialog" << false << "Windows bitmap (*.bmp)"
+                                  << "bmp" << true << false;
+    QTest::newRow("save picture as") << "BMP1"
+                                     << "SaveDialog1" << true << "Windows bitmap (*.bmp)"
+                                     << "bmp" << false << true;
+    QTest::newRow("open settings") << "open_SET"
+                                   << "OpenSETDialog" << false << "Sample settings (*.set)"
+                                   << "set" << false << false;
+    QTest::newRow("save settings as") << "N2"
+                                      << "SaveSET" << true << "Sample settings (*.set)"
+                                      << "set" << false << false;
+    QTest::newRow("open sound") << "open_WAV"
+                                << "OpenDialog2" << false << "*.wav (*.wav)"
+                                << "" << false << false;
+    QTest::newRow("save sound as") << "WAV1"
+                                   << "SaveWAVasDialog" << true << "Звуковые файлы (*.wav)"
+                                   << "wav" << false << false;
 }
 
 void TestMainForm::fileDialogSettings() {
@@ -585,7 +611,8 @@ void TestMainForm::tabOrderAndRadioGroups() {
         return names;
     };
     QStringList order = chain();
-    QCOMPARE(order.mid(0, 6), (QStringList{"Start", "Harm_quant", "Duration_text", "OpenBMP", "SaveBMPas", "ClearButton"}));
+    QCOMPARE(order.mid(0, 6), (QStringList{"Start", "Harm_quant", "Duration_text", "OpenBMP",
+                                           "SaveBMPas", "ClearButton"}));
     // Each radio group is one stop, at its ticked button.
     QStringList radios;
     for (const QString& name : order)
@@ -614,7 +641,9 @@ void TestMainForm::tabOrderAndRadioGroups() {
 void TestMainForm::startupFailureInThePictureStep_data() {
     QTest::addColumn<QByteArray>("picture");
     QTest::addColumn<QString>("error");
-    QTest::newRow("not a bitmap") << QByteArray("plain text, not a picture at all, however long it is") << "Bitmap image is not valid.";
+    QTest::newRow("not a bitmap") << QByteArray(
+                                         "plain text, not a picture at all, however long it is")
+                                  << "Bitmap image is not valid.";
     const QByteArray whole = bmpBytes(24, 441, 100, [](int, int y) { return y == 30; });
     QTest::newRow("ends early") << whole.left(whole.size() / 2) << "Stream read error.";
 }

@@ -1,6 +1,6 @@
 #include "bmp_fixture.h"
+#include "main_form/picture_box.h"
 #include "picture/canvas.h"
-#include "picture_box.h"
 #include "read_only.h"
 #include "window_fixture.h"
 
@@ -9,9 +9,13 @@
 
 namespace {
 
-bool blackRow30(int, int y) { return y == 30; }
+bool blackRow30(int, int y) {
+    return y == 30;
+}
 
-int bitsOf(const QByteArray& bmp) { return quint8(bmp[28]) | (quint8(bmp[29]) << 8); }
+int bitsOf(const QByteArray& bmp) {
+    return quint8(bmp[28]) | (quint8(bmp[29]) << 8);
+}
 
 } // namespace
 
@@ -35,8 +39,8 @@ private slots:
     void openedPictureNamesTheSound();
 
 private:
-    ondulo::Canvas& canvas() { return f_->window->findChild<PictureBox*>("BMP_sample")->canvas(); }
-    QLabel* nameLabel() { return f_->window->findChild<QLabel*>("BMP_name"); }
+    ondulo::Canvas& canvas() { return f_->get<PictureBox>("BMP_sample")->canvas(); }
+    QLabel* nameLabel() { return f_->get<QLabel>("BMP_name"); }
 
     std::unique_ptr<WindowFixture> f_;
 };
@@ -91,11 +95,12 @@ void TestPictureFiles::savingKeepsTheDepth() {
 
 void TestPictureFiles::opensAnotherSizeStretched() {
     const QString path = f_->folder.path("big.bmp");
-    writeFile(path, bmpBytes(24, 640, 480, [](int x, int y) { return y == 300 || (x == 5 && y == 90); }));
+    writeFile(path,
+              bmpBytes(24, 640, 480, [](int x, int y) { return y == 300 || (x == 5 && y == 90); }));
     f_->dialogs.answers << path;
     f_->window->OpenBMPClick();
     QVERIFY(f_->dialogs.errors.isEmpty());
-    auto* box = f_->window->findChild<PictureBox*>("BMP_sample");
+    auto* box = f_->get<PictureBox>("BMP_sample");
     QCOMPARE(box->size(), QSize(441, 100));
     QCOMPARE(canvas().image().size(), QSize(640, 480));
     f_->window->BMP2Amp();
@@ -135,12 +140,15 @@ void TestPictureFiles::invalidBitmapKeepsThePicture() {
 
 void TestPictureFiles::truncatedBitmapKeepsThePicture_data() {
     QTest::addColumn<QByteArray>("content");
-    for (const BmpSpec& spec : {BmpSpec{1, 441, 100, 0, BmpSpec::Rgb}, BmpSpec{16, 441, 100, 0, BmpSpec::Rgb},
-                                BmpSpec{32, 441, 100, 0, BmpSpec::Rgb}, BmpSpec{8, 441, 100, 0, BmpSpec::Rle8}}) {
+    for (const BmpSpec& spec :
+         {BmpSpec{1, 441, 100, 0, BmpSpec::Rgb}, BmpSpec{16, 441, 100, 0, BmpSpec::Rgb},
+          BmpSpec{32, 441, 100, 0, BmpSpec::Rgb}, BmpSpec{8, 441, 100, 0, BmpSpec::Rle8}}) {
         const QByteArray whole = bmpBytes(spec, blackRow30);
-        QTest::addRow("%d bits%s, half", spec.bits, spec.compression == BmpSpec::Rle8 ? " run-length" : "")
+        QTest::addRow("%d bits%s, half", spec.bits,
+                      spec.compression == BmpSpec::Rle8 ? " run-length" : "")
             << whole.left(whole.size() / 2);
-        QTest::addRow("%d bits%s, no pixels", spec.bits, spec.compression == BmpSpec::Rle8 ? " run-length" : "")
+        QTest::addRow("%d bits%s, no pixels", spec.bits,
+                      spec.compression == BmpSpec::Rle8 ? " run-length" : "")
             << whole.left(bmpPixelOffset(whole));
     }
 }
@@ -162,8 +170,8 @@ void TestPictureFiles::truncatedBitmapKeepsThePicture() {
 
 void TestPictureFiles::cancelChangesNothing() {
     canvas().moveTo(0, 50);
-    canvas().lineTo(441, 50); // an unsaved drawing
-    f_->window->OpenBMPClick();  // cancelled before any picture was opened with it
+    canvas().lineTo(441, 50);   // an unsaved drawing
+    f_->window->OpenBMPClick(); // cancelled before any picture was opened with it
     QVERIFY(f_->dialogs.messages.isEmpty());
     QVERIFY(canvas().isBlack(300, 50));
 
@@ -210,8 +218,10 @@ void TestPictureFiles::failedSaveKeepsTheOldFile() {
         f_->window->SaveBMPClick();
     }
     QCOMPARE(f_->dialogs.errors.size(), 1);
-    const QString expected = QString("Cannot create file \"%1\". ").arg(f_->folder.path("default.bmp"));
-    QVERIFY2(f_->dialogs.errors.front().startsWith(expected), qPrintable(f_->dialogs.errors.front()));
+    const QString expected =
+        QString("Cannot create file \"%1\". ").arg(f_->folder.path("default.bmp"));
+    QVERIFY2(f_->dialogs.errors.front().startsWith(expected),
+             qPrintable(f_->dialogs.errors.front()));
     QCOMPARE(readFile(f_->folder.path("default.bmp")), before);
     QCOMPARE(f_->folder.entries(), (QStringList{"default.bmp", "default.set"}));
 }

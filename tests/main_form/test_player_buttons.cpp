@@ -1,4 +1,4 @@
-#include "paint_box.h"
+#include "main_form/paint_box.h"
 #include "picture/canvas.h"
 #include "read_only.h"
 #include "window_fixture.h"
@@ -46,7 +46,9 @@ private:
         f_->window->Timer1Timer();
     }
     /// The time text for `s` seconds: one decimal, the locale's decimal separator, no groups.
-    QString seconds(double s) { return QString::number(s, 'f', 1).replace('.', QLocale().decimalPoint()); }
+    QString seconds(double s) {
+        return QString::number(s, 'f', 1).replace('.', QLocale().decimalPoint());
+    }
 
     std::unique_ptr<WindowFixture> f_;
 };
@@ -134,7 +136,8 @@ void TestPlayerButtons::playWhilePlayingRestarts() {
     f_->window->PauseBitBtnClick();
     f_->window->PlayBitBtnClick();
     QCOMPARE(pause()->text(), QString("Пауза"));
-    const QStringList reopened{"open default.wav", "close", "play"}; // the open closes the sound first
+    const QStringList reopened{"open default.wav", "close",
+                               "play"}; // the open closes the sound first
     QCOMPARE(f_->fake->calls.mid(f_->fake->calls.size() - 3), reopened);
     tick(0);
     QCOMPARE(f_->get<QLabel>("PlayerTime")->text(), seconds(0.0));
@@ -174,11 +177,16 @@ void TestPlayerButtons::timeHasNoGroupSeparator_data() {
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<qint64>("position");
     QTest::addColumn<QString>("text");
-    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << qint64(5400000) << "5400.0";
-    QTest::newRow("Russian") << QLocale(QLocale::Russian, QLocale::Russia) << qint64(5400000) << "5400,0";
-    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << qint64(1234567) << "1234,6";
-    QTest::newRow("French") << QLocale(QLocale::French, QLocale::France) << qint64(1000000) << "1000,0";
-    QTest::newRow("Swiss German") << QLocale(QLocale::German, QLocale::Switzerland) << qint64(12345678) << "12345.7";
+    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << qint64(5400000)
+                             << "5400.0";
+    QTest::newRow("Russian") << QLocale(QLocale::Russian, QLocale::Russia) << qint64(5400000)
+                             << "5400,0";
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << qint64(1234567)
+                            << "1234,6";
+    QTest::newRow("French") << QLocale(QLocale::French, QLocale::France) << qint64(1000000)
+                            << "1000,0";
+    QTest::newRow("Swiss German") << QLocale(QLocale::German, QLocale::Switzerland)
+                                  << qint64(12345678) << "12345.7";
 }
 
 void TestPlayerButtons::timeHasNoGroupSeparator() {
@@ -246,7 +254,8 @@ void TestPlayerButtons::saveAsCopies() {
     f_->dialogs.answers << f_->folder.path("default.wav");
     f_->window->SaveWAVasClick();
     QCOMPARE(f_->dialogs.errors.size(), 1);
-    QVERIFY2(f_->dialogs.errors.front().startsWith(QString("Cannot create file \"%1\"").arg(f_->folder.path("default.wav"))),
+    QVERIFY2(f_->dialogs.errors.front().startsWith(
+                 QString("Cannot create file \"%1\"").arg(f_->folder.path("default.wav"))),
              qPrintable(f_->dialogs.errors.front()));
     QCOMPARE(readFile(f_->folder.path("default.wav")), sound);
 }
@@ -267,8 +276,10 @@ void TestPlayerButtons::failedCopyKeepsTheDestination() {
     f_->dialogs.answers << f_->folder.path("new.wav");
     f_->window->SaveWAVasClick();
     QCOMPARE(f_->dialogs.errors.last(),
-             QString("Cannot open file \"%1\". No such file or directory.").arg(f_->folder.path("gone.wav")));
-    QCOMPARE(f_->folder.entries(), (QStringList{"default.bmp", "default.set", "default.wav", "old.wav"}));
+             QString("Cannot open file \"%1\". No such file or directory.")
+                 .arg(f_->folder.path("gone.wav")));
+    QCOMPARE(f_->folder.entries(),
+             (QStringList{"default.bmp", "default.set", "default.wav", "old.wav"}));
 }
 
 QTEST_MAIN(TestPlayerButtons)

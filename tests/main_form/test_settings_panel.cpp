@@ -1,14 +1,14 @@
-#include "up_down.h"
+#include "main_form/up_down.h"
 #include "window_fixture.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QMenu>
-#include <QMimeData>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QRadioButton>
 #include <QtTest>
 
@@ -165,11 +165,21 @@ void TestSettingsPanel::pasteIsLimited_data() {
     QTest::addColumn<bool>("selectAll");
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("Shift+Insert over all") << "keys" << "Edit1" << true << "123456789" << "12345";
-    QTest::newRow("Shift+Insert at the end") << "keys" << "Edit11" << false << "999" << "209";
-    QTest::newRow("context menu over all") << "menu" << "Edit1" << true << "123456789" << "12345";
-    QTest::newRow("context menu, no room") << "menu" << "Edit12" << false << "77" << "157";
-    QTest::newRow("drop at the end") << "drop" << "Edit1" << false << "123456789" << "44012";
+    QTest::newRow("Shift+Insert over all") << "keys"
+                                           << "Edit1" << true << "123456789"
+                                           << "12345";
+    QTest::newRow("Shift+Insert at the end") << "keys"
+                                             << "Edit11" << false << "999"
+                                             << "209";
+    QTest::newRow("context menu over all") << "menu"
+                                           << "Edit1" << true << "123456789"
+                                           << "12345";
+    QTest::newRow("context menu, no room") << "menu"
+                                           << "Edit12" << false << "77"
+                                           << "157";
+    QTest::newRow("drop at the end") << "drop"
+                                     << "Edit1" << false << "123456789"
+                                     << "44012";
 }
 
 void TestSettingsPanel::pasteIsLimited() {
@@ -199,7 +209,8 @@ void TestSettingsPanel::pasteIsLimited() {
                 }
             menu->close();
         });
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), e->mapToGlobal(QPoint(2, 2)));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2),
+                                e->mapToGlobal(QPoint(2, 2)));
         QApplication::sendEvent(e, &event);
         QVERIFY(pastedFromMenu);
     } else {
@@ -214,7 +225,8 @@ void TestSettingsPanel::pasteIsLimited() {
     }
     QCOMPARE(e->text(), expected);
     const int row = edit.mid(4).toInt() - 1;
-    const ondulo::Harmonic& h = f_->window->SampleSettings.Harmonics[static_cast<std::size_t>(row % 10)];
+    const ondulo::Harmonic& h =
+        f_->window->SampleSettings.Harmonics[static_cast<std::size_t>(row % 10)];
     QCOMPARE(row < 10 ? h.Frequency : h.Amplitude, expected.toInt());
 }
 
@@ -239,7 +251,9 @@ void TestSettingsPanel::harmonicCountEnablesRows() {
         for (int column : {0, 10, 20}) {
             QLineEdit* edit = f_->get<QLineEdit>(qPrintable(QString("Edit%1").arg(k + column)));
             QCOMPARE(edit->isEnabled(), usable);
-            QCOMPARE(edit->palette().color(QPalette::Base) == QApplication::palette().color(QPalette::Base), usable);
+            QCOMPARE(edit->palette().color(QPalette::Base) ==
+                         QApplication::palette().color(QPalette::Base),
+                     usable);
         }
     }
 }

@@ -1,7 +1,7 @@
-#include "player.h"
-#include "sndfile_audio_output.h"
-#include "sndfile_stream.h"
-#include "sound_file.h"
+#include "player/player.h"
+#include "player/sndfile_audio_output.h"
+#include "player/sndfile_stream.h"
+#include "player/sound_file.h"
 #include "synth/sound_plan.h"
 #include "synth/wav_file.h"
 #include "work_folder.h"
@@ -10,6 +10,8 @@
 #include <QtTest>
 #include <sndfile.h>
 #include <vector>
+
+using namespace ondulo;
 
 namespace {
 
@@ -40,7 +42,8 @@ void synthesise(const std::string& path, int seconds) {
 
 bool holdsOpen(const QString& path) {
     const QString target = QFileInfo(path).canonicalFilePath();
-    for (const QFileInfo& fd : QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+    for (const QFileInfo& fd :
+         QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
         if (fd.symLinkTarget() == target)
             return true;
     return false;
@@ -94,14 +97,15 @@ void TestPlayer::decodesEveryFormat() {
     SndfileAudioOutput output;
     output.open(path);
     QVERIFY(output.isOpen());
-    QVERIFY2(std::abs(output.lengthMs() - 500) <= 10, qPrintable(QString::number(output.lengthMs())));
+    QVERIFY2(std::abs(output.lengthMs() - 500) <= 10,
+             qPrintable(QString::number(output.lengthMs())));
     QCOMPARE(output.positionMs(), 0);
 }
 
 void TestPlayer::deliversTrueLevels_data() {
     QTest::addColumn<int>("format");
-    QTest::addColumn<QList<double>>("frame");      // one frame of the file, repeated
-    QTest::addColumn<QList<int>>("expected");      // the 16-bit frame that reaches the sink
+    QTest::addColumn<QList<double>>("frame"); // one frame of the file, repeated
+    QTest::addColumn<QList<int>>("expected"); // the 16-bit frame that reaches the sink
     QTest::addColumn<int>("tolerance");
     const QList<double> half{0.5};
     QTest::newRow("16-bit") << (SF_FORMAT_WAV | SF_FORMAT_PCM_16) << half << QList<int>{16384} << 0;
@@ -110,14 +114,19 @@ void TestPlayer::deliversTrueLevels_data() {
     QTest::newRow("32-bit") << (SF_FORMAT_WAV | SF_FORMAT_PCM_32) << half << QList<int>{16384} << 0;
     QTest::newRow("float") << (SF_FORMAT_WAV | SF_FORMAT_FLOAT) << half << QList<int>{16384} << 0;
     QTest::newRow("double") << (SF_FORMAT_WAV | SF_FORMAT_DOUBLE) << half << QList<int>{16384} << 0;
-    QTest::newRow("float, full scale") << (SF_FORMAT_WAV | SF_FORMAT_FLOAT) << QList<double>{-1.0} << QList<int>{-32768} << 0;
-    QTest::newRow("mu-law") << (SF_FORMAT_WAV | SF_FORMAT_ULAW) << half << QList<int>{16384} << 1024; // one step of the companded scale
-    QTest::newRow("A-law") << (SF_FORMAT_WAV | SF_FORMAT_ALAW) << half << QList<int>{16384} << 1024; // one step of the companded scale
+    QTest::newRow("float, full scale")
+        << (SF_FORMAT_WAV | SF_FORMAT_FLOAT) << QList<double>{-1.0} << QList<int>{-32768} << 0;
+    QTest::newRow("mu-law") << (SF_FORMAT_WAV | SF_FORMAT_ULAW) << half << QList<int>{16384}
+                            << 1024; // one step of the companded scale
+    QTest::newRow("A-law") << (SF_FORMAT_WAV | SF_FORMAT_ALAW) << half << QList<int>{16384}
+                           << 1024; // one step of the companded scale
     QTest::newRow("float stereo") << (SF_FORMAT_WAV | SF_FORMAT_FLOAT) << QList<double>{0.25, -0.75}
                                   << QList<int>{8192, -24576} << 0;
     // Six channels: the first two are left and right, the other four sound in both.
-    QTest::newRow("float 5.1") << (SF_FORMAT_WAV | SF_FORMAT_FLOAT) << QList<double>{0.625, -0.625, 0.125, 0.125, 0.125, 0.125}
-                               << QList<int>{7373, -819} << 1; // (0.625 + 0.5) / 5 and (-0.625 + 0.5) / 5
+    QTest::newRow("float 5.1") << (SF_FORMAT_WAV | SF_FORMAT_FLOAT)
+                               << QList<double>{0.625, -0.625, 0.125, 0.125, 0.125, 0.125}
+                               << QList<int>{7373, -819}
+                               << 1; // (0.625 + 0.5) / 5 and (-0.625 + 0.5) / 5
 }
 
 void TestPlayer::deliversTrueLevels() {
@@ -153,7 +162,10 @@ void TestPlayer::deliversTrueLevels() {
     for (int f = 0; f < kFrames; f += 997)
         for (int c = 0; c < expected.size(); ++c)
             QVERIFY2(std::abs(samples[f * expected.size() + c] - expected[c]) <= tolerance,
-                     qPrintable(QString("frame %1 channel %2: %3").arg(f).arg(c).arg(samples[f * expected.size() + c])));
+                     qPrintable(QString("frame %1 channel %2: %3")
+                                    .arg(f)
+                                    .arg(c)
+                                    .arg(samples[f * expected.size() + c])));
 }
 
 void TestPlayer::openFailureIsReadable() {

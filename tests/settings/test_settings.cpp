@@ -37,6 +37,8 @@ private slots:
     void loadFailures_data();
     void loadFailures();
     void readOnlyFileLoads();
+    void rowInUse_data();
+    void rowInUse();
 };
 
 void TestSettings::text2int_data() {
@@ -189,6 +191,33 @@ void TestSettings::readOnlyFileLoads() {
     } catch (const FileError& error) {
         QCOMPARE(error.code(), FileError::kAccessDenied);
     }
+}
+
+void TestSettings::rowInUse_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("enabled");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("inUse");
+    QTest::newRow("first of one") << 1 << 1 << 0 << true;
+    QTest::newRow("second of one") << 1 << 1 << 1 << false;
+    QTest::newRow("switched off") << 3 << 0 << 2 << false;
+    QTest::newRow("on is exactly 1") << 3 << 2 << 0 << false;
+    QTest::newRow("count above ten") << 12 << 1 << 9 << true;
+    QTest::newRow("no eleventh row") << 12 << 1 << 10 << false;
+    QTest::newRow("count of zero") << 0 << 1 << 0 << false;
+    QTest::newRow("negative count") << -5 << 1 << 0 << false;
+}
+
+void TestSettings::rowInUse() {
+    QFETCH(int, count);
+    QFETCH(int, enabled);
+    QFETCH(int, row);
+    QFETCH(bool, inUse);
+    SampleSettings s;
+    s.HarmonicCount = count;
+    for (Harmonic& h : s.Harmonics)
+        h.Enabled = enabled;
+    QCOMPARE(row_in_use(s, row), inUse);
 }
 
 QTEST_APPLESS_MAIN(TestSettings)
