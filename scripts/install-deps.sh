@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that Ondulo needs to build and run; with --test, also what
-# the test suite needs (a PulseAudio server for the playback test, clang for the fuzzers).
+# the test suite needs (a PulseAudio server for the playback test, clang for the fuzzers,
+# Valgrind, the desktop-file and AppStream validators, the packaging tools); with --package,
+# what building the Debian package needs.
 # Run as root.
 set -euo pipefail
 
@@ -9,8 +11,13 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-multimedia-dev libsndfile1-dev libsleef-dev pkg-config
     fonts-paratype
 )
+# Packaging: dpkg-shlibdeps reads the dependencies off the binaries, file finds them.
+packaging=(dpkg-dev file)
 if [[ "${1:-}" == "--test" ]]; then
-    packages+=(pulseaudio pulseaudio-utils clang-14 libclang-rt-14-dev valgrind)
+    packages+=(pulseaudio pulseaudio-utils clang-14 libclang-rt-14-dev valgrind
+               desktop-file-utils appstream "${packaging[@]}")
+elif [[ "${1:-}" == "--package" ]]; then
+    packages+=("${packaging[@]}")
 fi
 
 missing=()

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Draws the program's icon: 32 x 32 pixels in 16 colours, three sine curves in yellow, red
 and blue over a black horizontal axis, on a transparent background. Writes an indexed PNG
-with the standard library alone.
+with the standard library alone. With a size, writes the same picture scaled to that size
+by nearest pixels (the desktop's icon-theme sizes).
 
     tools/make_icon.py src/resources/ondulo.png
+    tools/make_icon.py data/icons/hicolor/256x256/apps/org.example.ondulo.png 256
 """
 import math
 import struct
@@ -40,15 +42,20 @@ def draw():
     return pixels
 
 
+def scaled(pixels, size):
+    return [[pixels[y * SIZE // size][x * SIZE // size] for x in range(size)] for y in range(size)]
+
+
 def png(pixels):
+    size = len(pixels)
     def chunk(kind, data):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
-    header = struct.pack(">IIBBBBB", SIZE, SIZE, 4, 3, 0, 0, 0)  # 4-bit indexed
+    header = struct.pack(">IIBBBBB", size, size, 4, 3, 0, 0, 0)  # 4-bit indexed
     rows = b""
     for row in pixels:
-        packed = bytes((row[i] << 4) | row[i + 1] for i in range(0, SIZE, 2))
+        packed = bytes((row[i] << 4) | row[i + 1] for i in range(0, size, 2))
         rows += b"\x00" + packed
     plte = b"".join(struct.pack("BBB", *c) for c in PALETTE)
     trns = b"\x00" + b"\xff" * (len(PALETTE) - 1)
@@ -57,5 +64,6 @@ def png(pixels):
 
 
 if __name__ == "__main__":
+    size = int(sys.argv[2]) if len(sys.argv) > 2 else SIZE
     with open(sys.argv[1], "wb") as out:
-        out.write(png(draw()))
+        out.write(png(scaled(draw(), size)))

@@ -3,12 +3,51 @@
 #include "main_form/user_dialogs.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: ondulo [FILE...]\n"
+    "\n"
+    "Opens the sound synthesiser's window in the current folder, which keeps default.set,\n"
+    "default.bmp and default.wav. Each FILE is then opened by its extension: a .bmp file as\n"
+    "the picture, a .set file as the sample settings, a .wav file as the sound to play.\n"
+    "\n"
+    "  --help     show this text\n"
+    "  --version  show the version\n";
+
+} // namespace
 
 int main(int argc, char* argv[]) {
+    // Answered before the window system is needed, so that they work without a display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("ondulo %s\n", ONDULO_VERSION);
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Ondulo"));
+    QApplication::setApplicationVersion(QStringLiteral(ONDULO_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("org.example.ondulo"));
+    // What the toolkit left of the arguments: its own options are gone.
+    QStringList files = QApplication::arguments().mid(1);
+    for (const QString& arg : files) {
+        if (arg.startsWith(QLatin1Char('-')) && arg != QLatin1String("-")) {
+            std::fprintf(stderr, "ondulo: unknown option %s\n%s", qPrintable(arg), kUsage);
+            return 2;
+        }
+    }
     QtUserDialogs dialogs;
     TF1 window(dialogs);
     ondulo::look::centreOnScreen(&window);
     window.show();
+    window.openFiles(files);
     return app.exec();
 }

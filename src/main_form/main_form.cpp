@@ -25,13 +25,18 @@
 #include "synth/wav_file.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QShortcut>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QUrl>
 #include <cmath>
 #include <optional>
 
@@ -141,6 +146,9 @@ void TF1::buildControls() {
                           ui->Label17, ui->Label9, ui->Label4})
         label->adjustSize();
     setCaption(ui->TactsLabel, QString(6, QLatin1Char(' ')));
+
+    // Files dropped on the window open as from the command line.
+    setAcceptDrops(true);
 
     DirectPlayTimer.setInterval(1000);
     DirectPlayTimer.start();
@@ -398,10 +406,13 @@ void TF1::ClearButtonClick() {
 void TF1::OpenBMPClick() {
     const auto name = chooseFileToOpen(
         OpenBMPDialog, ".bmp", QStringLiteral("Не выбран файл в формате Windows Bitmap (*.bmp)"));
-    if (!name)
-        return;
+    if (name)
+        openPicture(*name);
+}
+
+void TF1::openPicture(const QString& fileName) {
     // The name is taken before the load: a file that fails to load is still the one named.
-    PictureFileName = *name;
+    PictureFileName = fileName;
     guarded([&] {
         ui->BMP_sample->setBitmap(ondulo::load_bitmap(PictureFileName));
         updateBMP_name();
@@ -592,9 +603,12 @@ void TF1::LoadSampleSettings(const QString& fileName) {
 void TF1::OpenSETbuttonClick() {
     const auto name = chooseFileToOpen(OpenSETDialog, ".set",
                                        QStringLiteral("Не выбран файл настроек звука (*.set)"));
-    if (!name)
-        return;
-    SettingsFileName = *name;
+    if (name)
+        openSettings(*name);
+}
+
+void TF1::openSettings(const QString& fileName) {
+    SettingsFileName = fileName;
     updateSETfilename();
     guarded([&] {
         LoadSampleSettings(SettingsFileName);
@@ -748,10 +762,54 @@ void TF1::Timer1Timer() {
 
 void TF1::OpenWAVClick() {
     // A cancelled dialog changes nothing: the sound to play stays the same.
-    if (!dialogs_.execute(this, OpenDialog2))
-        return;
-    SoundFileName = OpenDialog2.fileName;
+    if (dialogs_.execute(this, OpenDialog2))
+        openSound(OpenDialog2.fileName);
+}
+
+void TF1::openSound(const QString& fileName) {
+    SoundFileName = fileName;
     updateOpenWAV();
+}
+
+void TF1::openFiles(const QStringList& fileNames) {
+    for (const QString& given : fileNames) {
+        // A full path, as the open dialogs give: the sound of a picture then lies beside it.
+        const QString fileName = QFileInfo(given).absoluteFilePath();
+        const std::string extension = ondulo::extension_of(ondulo::to_local_path(fileName));
+        if (extension == ".bmp")
+            openPicture(fileName);
+        else if (extension == ".set")
+            openSettings(fileName);
+        else if (extension == ".wav")
+            openSound(fileName);
+        else
+            dialogs_.messageBox(
+                QStringLiteral("Файл %1 не открыт: открываются только BMP-файлы (*.bmp), "
+                               "файлы настроек звука (*.set) и WAV-файлы (*.wav)")
+                    .arg(QDir::toNativeSeparators(given)));
+    }
+}
+
+void TF1::dragEnterEvent(QDragEnterEvent* event) {
+    if (!droppedFiles(*event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TF1::dropEvent(QDropEvent* event) {
+    const QStringList files = droppedFiles(*event->mimeData());
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    activateWindow();
+    openFiles(files);
+}
+
+QStringList TF1::droppedFiles(const QMimeData& data) {
+    QStringList files;
+    for (const QUrl& url : data.urls())
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    return files;
 }
 
 void TF1::SaveWAVasClick() {

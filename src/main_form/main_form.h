@@ -8,6 +8,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <array>
 #include <exception>
@@ -76,6 +77,8 @@ public:
                            .confirmOverwrite = true,
                            .fileName = {}};
     void OpenBMPClick();
+    /// The open command's steps after its dialog: names the picture, then loads it.
+    void openPicture(const QString& fileName);
     void SaveBMPClick();
     void SaveBMPasClick();
 
@@ -112,6 +115,8 @@ public:
     void SaveSampleSettings(const QString& fileName);
     void LoadSampleSettings(const QString& fileName);
     void OpenSETbuttonClick();
+    /// The settings' open command after its dialog: names the file, loads and shows it.
+    void openSettings(const QString& fileName);
     void SaveSETbuttonClick();
     void SaveSETasClick();
 
@@ -143,6 +148,12 @@ public:
     void StopBitBtnClick();
     void Timer1Timer();
     void OpenWAVClick();
+    /// The sound's open command after its dialog: the sound the player plays.
+    void openSound(const QString& fileName);
+
+    /// Opens files given from outside the window (the command line, a drop), each as the open
+    /// command of its extension would: .bmp, .set or .wav; any other is refused with a message.
+    void openFiles(const QStringList& fileNames);
     void SaveWAVasClick();
     void FileCopy(const QString& source, const QString& destination);
 
@@ -162,8 +173,12 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    /// The local files among dropped data.
+    static QStringList droppedFiles(const class QMimeData& data);
     void FormCreate();
     void buildControls();
     void connectHandlers();

@@ -29,6 +29,7 @@ constexpr const char* kUsage =
     "                   it is never created)\n"
     "  --output FILE    the WAV file to write (default: beside the picture, with its name)\n"
     "  --help           show this text\n"
+    "  --version        show the version\n"
     "\n"
     "Prints the output path and the number of frames written. Exit status: 0 success,\n"
     "1 failure, 2 usage error.\n";
@@ -54,6 +55,10 @@ int run_render(int argc, const char* const* argv, std::ostream& out, std::ostrea
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             out << kUsage;
+            return 0;
+        }
+        if (arg == "--version") {
+            out << "ondulo-render " << ONDULO_VERSION << "\n";
             return 0;
         }
         if ((arg == "--settings" || arg == "--output") && i + 1 < argc) {

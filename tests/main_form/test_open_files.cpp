@@ -1,0 +1,179 @@
+#include "bmp_fixture.h"
+#include "main_form/picture_box.h"
+#include "settings/settings_file.h"
+#include "window_fixture.h"
+
+#include <QLabel>
+#include <QMimeData>
+#include <QProcess>
+#include <QPushButton>
+#include <QUrl>
+#include <QtTest>
+
+namespace {
+
+bool blackRow30(int, int y) {
+    return y == 30;
+}
+
+} // namespace
+
+class TestOpenFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void opensEachKindByItsExtension();
+    void refusesOtherExtensions_data();
+    void refusesOtherExtensions();
+    void missingFilesFailAsTheCommandsDo();
+    void dropOpensFiles();
+    void dropOfTextIsNotAFile();
+    void helpAndVersionNeedNoDisplay_data();
+    void helpAndVersionNeedNoDisplay();
+
+private:
+    ondulo::Canvas& canvas() { return f_->get<PictureBox>("BMP_sample")->canvas(); }
+    void writePicture(const QString& name) {
+        writeFile(f_->folder.path(name), bmpBytes(24, 441, 100, blackRow30));
+    }
+    void writeSettings(const QString& name) {
+        ondulo::SampleSettings s = ondulo::first_start_settings();
+        s.SampleRate = 22050;
+        s.Channels = 2;
+        ondulo::SaveSampleSettings(s, f_->folder.stdPath(name));
+    }
+
+    std::unique_ptr<WindowFixture> f_;
+};
+
+void TestOpenFiles::init() {
+    f_ = std::make_unique<WindowFixture>();
+}
+
+void TestOpenFiles::cleanup() {
+    f_.reset();
+}
+
+void TestOpenFiles::opensEachKindByItsExtension() {
+    writePicture("bell.bmp");
+    writeSettings("low.set");
+    writeFile(f_->folder.path("tone.wav"), "any sound");
+    // Relative names, as typed on a command line, become full paths as a dialog gives them.
+    f_->window->openFiles({"low.set", "bell.bmp", "tone.wav"});
+    QVERIFY2(f_->dialogs.errors.isEmpty(), qPrintable(f_->dialogs.errors.join(';')));
+    QVERIFY(f_->dialogs.messages.isEmpty());
+    QVERIFY(f_->dialogs.dialogs.isEmpty()); // no dialog was shown
+    QCOMPARE(f_->window->PictureFileName, f_->folder.path("bell.bmp"));
+    QCOMPARE(f_->get<QLabel>("BMP_name")->text(), QString("bell.bmp"));
+    QVERIFY(canvas().isBlack(200, 30));
+    QCOMPARE(f_->window->SettingsFileName, f_->folder.path("low.set"));
+    QCOMPARE(f_->window->SampleSettings.SampleRate, 22050);
+    QCOMPARE(f_->get<QLabel>("SETfilename")->text(), QString("Файл настроек: low.set"));
+    QCOMPARE(f_->window->SoundFileName, f_->folder.path("tone.wav"));
+    QCOMPARE(f_->get<QPushButton>("OpenWAV")->text(), QString("WAV-файл: tone.wav"));
+    // Start then writes the picture's sound beside it.
+    f_->window->StartClick();
+    QCOMPARE(f_->window->SoundFileName, f_->folder.path("bell.wav"));
+    QCOMPARE(readFile(f_->folder.path("bell.wav")).size(), 58 + 22050 * 2 * 2);
+}
+
+void TestOpenFiles::refusesOtherExtensions_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("upper-case picture") << "BELL.BMP";
+    QTest::newRow("text") << "notes.txt";
+    QTest::newRow("no extension") << "bell";
+}
+
+void TestOpenFiles::refusesOtherExtensions() {
+    QFETCH(QString, name);
+    writePicture(name);
+    f_->window->openFiles({name});
+    QCOMPARE(f_->dialogs.messages.size(), 1);
+    QVERIFY2(f_->dialogs.messages.front().contains(name), qPrintable(f_->dialogs.messages.front()));
+    QCOMPARE(f_->window->PictureFileName, QString("default.bmp"));
+    QCOMPARE(f_->window->SettingsFileName, QString("default.set"));
+    QCOMPARE(f_->window->SoundFileName, QString("default.wav"));
+    QVERIFY(canvas().isBlack(220, 0)); // still the default Λ
+}
+
+void TestOpenFiles::missingFilesFailAsTheCommandsDo() {
+    f_->window->openFiles({"gone.bmp", "gone.set", "gone.wav"});
+    const QString picture = f_->folder.path("gone.bmp");
+    QCOMPARE(
+        f_->dialogs.errors,
+        (QStringList{QString("Cannot open file \"%1\". No such file or directory.").arg(picture),
+                     "File not found."}));
+    // As after the commands: the picture's and the settings' names are taken, their labels and
+    // contents stay; the sound is only named, as the player opens it when it plays.
+    QCOMPARE(f_->window->PictureFileName, picture);
+    QCOMPARE(f_->get<QLabel>("BMP_name")->text(), QString("default.bmp"));
+    QVERIFY(canvas().isBlack(220, 0));
+    QCOMPARE(f_->window->SettingsFileName, f_->folder.path("gone.set"));
+    QCOMPARE(f_->window->SoundFileName, f_->folder.path("gone.wav"));
+}
+
+void TestOpenFiles::dropOpensFiles() {
+    f_->window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f_->window.get()));
+    writePicture("bell.bmp");
+    writeSettings("low.set");
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(f_->folder.path("bell.bmp")),
+                  QUrl::fromLocalFile(f_->folder.path("low.set")),
+                  QUrl::fromLocalFile(f_->folder.path("notes.txt"))});
+    const QPoint at(300, 400); // over the window's own background
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f_->window.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f_->window.get(), &drop);
+    QCOMPARE(f_->window->PictureFileName, f_->folder.path("bell.bmp"));
+    QVERIFY(canvas().isBlack(200, 30));
+    QCOMPARE(f_->window->SampleSettings.Channels, 2);
+    QCOMPARE(f_->dialogs.messages.size(), 1); // the text file
+}
+
+void TestOpenFiles::dropOfTextIsNotAFile() {
+    f_->window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f_->window.get()));
+    QMimeData mime;
+    mime.setText("bell.bmp");
+    QDragEnterEvent enter(QPoint(300, 400), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f_->window.get(), &enter);
+    QVERIFY(!enter.isAccepted());
+}
+
+void TestOpenFiles::helpAndVersionNeedNoDisplay_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("ondulo --version") << ONDULO_APP << "--version"
+                                      << "ondulo " ONDULO_VERSION "\n";
+    QTest::newRow("ondulo --help") << ONDULO_APP << "--help"
+                                   << "Usage: ondulo [FILE...]";
+    QTest::newRow("ondulo-render --version") << ONDULO_RENDER << "--version"
+                                             << "ondulo-render " ONDULO_VERSION "\n";
+    QTest::newRow("ondulo-render --help") << ONDULO_RENDER << "--help"
+                                          << "Usage: ondulo-render";
+}
+
+void TestOpenFiles::helpAndVersionNeedNoDisplay() {
+    QFETCH(QString, program);
+    QFETCH(QString, option);
+    QFETCH(QString, expected);
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    process.setProcessEnvironment(env);
+    process.start(program, {option});
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY2(QString::fromUtf8(process.readAllStandardOutput()).startsWith(expected),
+             qPrintable(expected));
+}
+
+QTEST_MAIN(TestOpenFiles)
+#include "test_open_files.moc"

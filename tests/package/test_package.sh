@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the build folder, unpacks it, checks what it installs and
+# what it depends on, and renders a small case with the unpacked ondulo-render: its bytes must
+# equal those of the build's.
+# Usage: test_package.sh BUILD_DIR BUILT_RENDER CORPUS_DIR
+set -euo pipefail
+build=$1
+built_render=$2
+corpus=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/dist" >"$work/cpack.log" 2>&1 || {
+    cat "$work/cpack.log"
+    exit 1
+}
+deb=$(ls "$work"/dist/ondulo_*_amd64.deb)
+echo "package: $(basename "$deb")"
+dpkg-deb -x "$deb" "$work/root"
+
+for file in usr/bin/ondulo usr/bin/ondulo-render \
+    usr/share/applications/org.example.ondulo.desktop \
+    usr/share/metainfo/org.example.ondulo.metainfo.xml \
+    usr/share/icons/hicolor/16x16/apps/org.example.ondulo.png \
+    usr/share/icons/hicolor/256x256/apps/org.example.ondulo.png \
+    usr/share/man/man1/ondulo.1.gz usr/share/man/man1/ondulo-render.1.gz; do
+    [[ -f "$work/root/$file" ]] || { echo "missing from the package: $file"; exit 1; }
+done
+depends=$(dpkg-deb -f "$deb" Depends)
+for needed in fonts-paratype libqt6widgets6 libqt6multimedia6 libsndfile1; do
+    [[ "$depends" == *"$needed"* ]] || { echo "Depends lacks $needed: $depends"; exit 1; }
+done
+desktop-file-validate "$work/root/usr/share/applications/org.example.ondulo.desktop"
+appstreamcli validate --no-net "$work/root/usr/share/metainfo/org.example.ondulo.metainfo.xml" >/dev/null
+zcat "$work/root/usr/share/man/man1/ondulo-render.1.gz" | grep -q '^\.SH EXIT STATUS'
+
+mkdir "$work/case"
+cd "$work/case"
+cp "$corpus/fuzz_settings_render/stereo8.set" default.set
+cp "$corpus/fuzz_bitmap/rle8.bmp" bell.bmp
+"$built_render" --output built.wav bell.bmp >/dev/null
+"$work/root/usr/bin/ondulo-render" --output packaged.wav bell.bmp >/dev/null
+cmp built.wav packaged.wav
+echo "the packaged ondulo-render writes the build's bytes"
