@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -43,12 +44,21 @@ void checkTargetWritable(const std::string& target) {
         throw FileError::fromErrno(errno, target);
 }
 
-int createTemp(const std::string& target, std::string& tempPath) {
-    const std::string stem = folder_part(target) + "." + file_name_part(target) + ".";
+// A fresh hidden name beside the target.
+std::string hiddenName(const std::string& target, std::mt19937& rng) {
+    return folder_part(target) + "." + file_name_part(target) + "." +
+           std::to_string(rng() % 1000000) + ".tmp";
+}
+
+std::mt19937 seeded() {
     std::random_device entropy;
-    std::mt19937 rng(entropy());
+    return std::mt19937(entropy());
+}
+
+int createNamedTemp(const std::string& target, std::string& tempPath) {
+    std::mt19937 rng = seeded();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = stem + std::to_string(rng() % 1000000) + ".tmp";
+        tempPath = hiddenName(target, rng);
         const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0)
             return fd;
@@ -58,6 +68,46 @@ int createTemp(const std::string& target, std::string& tempPath) {
     throw FileError::fromErrno(EEXIST, target);
 }
 
+// An unnamed file in the target's folder; -1 where the file system has none.
+int createUnnamedTemp(const std::string& target) {
+    const std::string folder = folder_part(target).empty() ? "." : folder_part(target);
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (fd >= 0)
+        return fd;
+    // Not supported here (an old kernel says EISDIR): a named file stands in. Anything else
+    // is the folder's own refusal.
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
+        return -1;
+    throw FileError::fromErrno(errno, target);
+}
+
+// Gives the unnamed file `fd` a hidden name beside the target; returns it.
+std::string linkUnnamed(int fd, const std::string& target) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    std::mt19937 rng = seeded();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = hiddenName(target, rng);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+            ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)
+            return name;
+        if (errno != EEXIST)
+            throw FileError::fromErrno(errno, target);
+    }
+    throw FileError::fromErrno(EEXIST, target);
+}
+
+// The named stand-in of the write in progress, for a signal handler to remove.
+char pendingTemp[PATH_MAX];
+volatile std::sig_atomic_t hasPendingTemp = 0;
+
+void setPending(const std::string& path) {
+    hasPendingTemp = 0;
+    if (path.empty() || path.size() >= sizeof pendingTemp)
+        return;
+    std::memcpy(pendingTemp, path.c_str(), path.size() + 1);
+    hasPendingTemp = 1;
+}
+
 } // namespace
 
 SafeFileWriter::SafeFileWriter(const std::string& target) : target_(resolveLink(target)) {
@@ -65,7 +115,12 @@ SafeFileWriter::SafeFileWriter(const std::string& target) : target_(resolveLink(
     if (target_.empty())
         throw FileError::fromErrno(ENOENT, target_);
     checkTargetWritable(target_);
-    fd_ = createTemp(target_, temp_);
+    fd_ = createUnnamedTemp(target_);
+    if (fd_ < 0) {
+        fd_ = createNamedTemp(target_, temp_);
+        setPending(temp_);
+    }
+    // A replaced file keeps its permissions; a new one has 0666 less the umask, as created.
     struct stat st {};
     if (::stat(target_.c_str(), &st) == 0)
         ::fchmod(fd_, st.st_mode & 07777);
@@ -87,6 +142,10 @@ void SafeFileWriter::write(const void* data, std::size_t size) {
         if (buffer_.size() == kBufferSize)
             flush();
     }
+}
+
+int SafeFileWriter::descriptor() noexcept {
+    return fd_;
 }
 
 void SafeFileWriter::flush() {
@@ -112,6 +171,14 @@ void SafeFileWriter::commit() {
     int err = 0;
     if (::fsync(fd_) != 0)
         err = errno;
+    if (err == 0 && temp_.empty()) {
+        try {
+            temp_ = linkUnnamed(fd_, target_);
+            setPending(temp_);
+        } catch (const FileError& e) {
+            err = e.systemError();
+        }
+    }
     if (::close(fd_) != 0 && err == 0)
         err = errno;
     fd_ = -1;
@@ -122,6 +189,7 @@ void SafeFileWriter::commit() {
         throw FileError::fromErrno(err, target_);
     }
     temp_.clear();
+    hasPendingTemp = 0;
 }
 
 void SafeFileWriter::discard() noexcept {
@@ -131,6 +199,12 @@ void SafeFileWriter::discard() noexcept {
     if (!temp_.empty())
         ::unlink(temp_.c_str());
     temp_.clear();
+    hasPendingTemp = 0;
+}
+
+void remove_pending_temporary_file() noexcept {
+    if (hasPendingTemp != 0)
+        ::unlink(pendingTemp);
 }
 
 void write_file_safely(const std::string& target, const void* data, std::size_t size) {
