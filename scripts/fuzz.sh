@@ -9,7 +9,8 @@ build="$root/build-fuzz"
 
 CXX=clang++-14 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDULO_FUZZ=ON \
     -DONDULO_BUILD_TESTS=OFF -DONDULO_BUILD_BENCH=OFF
-targets=(fuzz_text2int fuzz_settings_render fuzz_bitmap fuzz_sound)
+# FUZZ_TARGETS picks some of them.
+targets=(${FUZZ_TARGETS:-fuzz_text2int fuzz_settings_render fuzz_bitmap fuzz_sound})
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
 
 work=$(mktemp -d)

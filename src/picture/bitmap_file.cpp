@@ -129,6 +129,10 @@ Layout readLayout(const Fields& f) {
 // that stops before the end is refused.
 QImage decodeRunLengths(const Fields& f, const Layout& layout) {
     const bool four = layout.compression == kRle4;
+    // As large as the toolkit's own reader would make a picture, and no larger.
+    const qint64 limit = qint64{QImageReader::allocationLimit()} * 1024 * 1024;
+    if (limit > 0 && layout.width > limit / layout.height)
+        throw notValid();
     QImage image(static_cast<int>(layout.width), static_cast<int>(layout.height),
                  QImage::Format_Indexed8);
     if (image.isNull())

@@ -28,7 +28,9 @@ int blackCount(const Canvas& canvas) {
 }
 
 // A picture with something in every row, so that no row can be missing unnoticed.
-bool diagonal(int x, int y) { return x == y * 4 || x % 50 == 0; }
+bool diagonal(int x, int y) {
+    return x == y * 4 || x % 50 == 0;
+}
 
 const QList<std::pair<const char*, BmpSpec>>& layouts() {
     static const QList<std::pair<const char*, BmpSpec>> all{
@@ -180,10 +182,18 @@ void TestPicture::bitmapRoundTrip() {
 void TestPicture::bitmapErrors_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("error");
-    QTest::newRow("not a bitmap") << QByteArray("this is plain text, long enough for a header.") << "Bitmap image is not valid";
+    // A run-length picture that claims 167772180 x 65536 pixels in a few hundred bytes.
+    QByteArray huge =
+        bmpBytes(BmpSpec{8, 441, 100, 0, BmpSpec::Rle8}, [](int, int) { return false; });
+    huge.replace(18, 8, QByteArray("\x14\x00\x00\x0a\x00\x00\x01\x00", 8));
+    QTest::newRow("far too large") << huge << "Bitmap image is not valid";
+    QTest::newRow("not a bitmap") << QByteArray("this is plain text, long enough for a header.")
+                                  << "Bitmap image is not valid";
     QTest::newRow("empty") << QByteArray() << "Stream read error";
-    QTest::newRow("truncated") << QByteArray("BM\x36\x00\x00\x00\x00\x00\x00\x00\x36\x10\x00\x00\x28\x00\x00\x00", 18) + QByteArray(20, '\0')
-                               << "Stream read error";
+    QTest::newRow("truncated")
+        << QByteArray("BM\x36\x00\x00\x00\x00\x00\x00\x00\x36\x10\x00\x00\x28\x00\x00\x00", 18) +
+               QByteArray(20, '\0')
+        << "Stream read error";
 }
 
 void TestPicture::bitmapErrors() {
@@ -202,7 +212,8 @@ void TestPicture::bitmapErrors() {
         QFAIL("loaded");
     } catch (const StreamError& e) {
         QCOMPARE(QString::fromUtf8(e.what()),
-                 QString("Cannot open file \"%1\". No such file or directory").arg(folder.path("missing.bmp")));
+                 QString("Cannot open file \"%1\". No such file or directory")
+                     .arg(folder.path("missing.bmp")));
     }
 }
 
@@ -235,7 +246,8 @@ void TestPicture::truncatedBitmapRefused() {
 
 void TestPicture::runLengthSkipsKeepColourZero() {
     // Bottom row: 10 black, a jump of 5 columns and 3 rows, 4 black; then the end mark.
-    QByteArray bytes = bmpBytes(BmpSpec{8, 441, 100, 0, BmpSpec::Rle8}, [](int, int) { return false; });
+    QByteArray bytes =
+        bmpBytes(BmpSpec{8, 441, 100, 0, BmpSpec::Rle8}, [](int, int) { return false; });
     bytes.truncate(bmpPixelOffset(bytes));
     bytes.append(QByteArray("\x0A\x01\x00\x02\x05\x03\x04\x01\x00\x01", 10));
     const Bitmap first = decode_bitmap(bytes);
@@ -268,7 +280,8 @@ void TestPicture::saveKeepsColourDepth() {
 
     QCOMPARE(le(saved, 28, 2), quint32(spec.bits));
     if (spec.bits <= 8)
-        QCOMPARE(bmpPixelOffset(saved) - 54, 4 * (spec.paletteSize != 0 ? spec.paletteSize : 1 << spec.bits));
+        QCOMPARE(bmpPixelOffset(saved) - 54,
+                 4 * (spec.paletteSize != 0 ? spec.paletteSize : 1 << spec.bits));
     if (spec.compression == BmpSpec::BitFields)
         QCOMPARE(le(saved, 54, 4), quint32(0xF800));
     const QImage back = decode_bitmap(saved).image.convertToFormat(QImage::Format_RGB32);
@@ -284,7 +297,8 @@ void TestPicture::saveToEmptyName() {
         save_bitmap(white(441, 100), QString());
         QFAIL("saved to an empty name");
     } catch (const StreamError& e) {
-        QCOMPARE(QString::fromUtf8(e.what()), QString("Cannot create file \"\". No such file or directory"));
+        QCOMPARE(QString::fromUtf8(e.what()),
+                 QString("Cannot create file \"\". No such file or directory"));
     }
     QVERIFY(folder.entries().isEmpty());
 }
@@ -298,7 +312,9 @@ void TestPicture::failedSaveKeepsOldFile() {
         save_bitmap(white(441, 100), folder.path("old.bmp"));
         QFAIL("saved over a read-only file");
     } catch (const StreamError& e) {
-        QVERIFY2(QString::fromUtf8(e.what()).startsWith(QString("Cannot create file \"%1\". ").arg(folder.path("old.bmp"))), e.what());
+        QVERIFY2(QString::fromUtf8(e.what()).startsWith(
+                     QString("Cannot create file \"%1\". ").arg(folder.path("old.bmp"))),
+                 e.what());
     }
     QCOMPARE(readFile(folder.path("old.bmp")), QByteArray("old bytes"));
     QCOMPARE(folder.entries(), QStringList{"old.bmp"});
