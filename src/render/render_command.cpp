@@ -5,12 +5,15 @@
 #include "picture/bitmap_file.h"
 #include "picture/canvas.h"
 #include "qt_path/local_path.h"
+#include "render/sound_file_writer.h"
+#include "render/sound_format.h"
 #include "settings/settings_file.h"
+#include "settings/text2int.h"
 #include "synth/change_extension.h"
 #include "synth/sound_plan.h"
-#include "synth/wav_file.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -21,23 +24,63 @@ namespace ondulo {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: ondulo-render [--settings FILE.set] [--output FILE.wav] PICTURE.bmp\n"
+    "Usage: ondulo-render [OPTION...] PICTURE.bmp...\n"
     "\n"
-    "Synthesises the sound of an envelope picture, as the Start button does, without a window.\n"
+    "Synthesises the sound of each envelope picture, as the Start button does, without a "
+    "window.\n"
     "\n"
-    "  --settings FILE  sample settings to use (default: default.set in the current folder;\n"
-    "                   it is never created)\n"
-    "  --output FILE    the WAV file to write (default: beside the picture, with its name)\n"
-    "  --help           show this text\n"
-    "  --version        show the version\n"
+    "Files:\n"
+    "  --settings FILE     sample settings to use (default: default.set in the current "
+    "folder;\n"
+    "                      it is never created)\n"
+    "  --output FILE       the file to write, for one picture only; its extension chooses the\n"
+    "                      format\n"
+    "  --output-dir DIR    write each sound into DIR instead of beside its picture\n"
+    "  --format EXT        the format of sounds named after their picture: wav (the default;\n"
+    "                      the bytes of Start), flac, aiff, aif (lossless), ogg (Vorbis),\n"
+    "                      opus (8000, 12000, 16000, 24000 or 48000 Hz), mp3\n"
+    "Settings over the file's, read by the window's number rule:\n"
+    "  --rate HZ           sample rate\n"
+    "  --duration S        duration in seconds\n"
+    "  --channels 1|2      mono or stereo\n"
+    "  --bits 8|16         bits per sample\n"
+    "  --harmonics N       number of harmonic rows in use\n"
+    "  --harmonic K=FREQ,AMP,PHASE[,on|off]\n"
+    "                      row K (1 to 10): frequency in Hz, amplitude in per cent of full\n"
+    "                      scale, start phase in degrees, switched on or off; repeatable\n"
+    "Other:\n"
+    "  --quiet             no progress and no wrap-around warning\n"
+    "  --help              show this text\n"
+    "  --version           show the version\n"
     "\n"
-    "Prints the output path and the number of frames written. Exit status: 0 success,\n"
-    "1 failure, 2 usage error.\n";
+    "Prints one line per written file: its path and the number of frames. When harmonics add\n"
+    "up beyond the sample range, their sum wraps around (as Start writes it) and sounds\n"
+    "harsh: a warning on standard error gives how many samples did and their peak.\n"
+    "Exit status: 0 success, 1 a picture or the settings failed, 2 usage error. Stopped by\n"
+    "SIGINT, SIGTERM or SIGHUP, it leaves no partial file behind.\n"
+    "\n"
+    "Examples:\n"
+    "  ondulo-render --format flac --output-dir sounds *.bmp\n"
+    "  for f in 220 330 440 660; do\n"
+    "      ondulo-render --harmonic 1=$f,40,0 --output bell-$f.ogg bell.bmp\n"
+    "  done\n";
+
+/// A change of the settings named on the command line.
+using Override = std::function<void(SampleSettings&)>;
 
 struct Arguments {
     std::string settings = "default.set";
     std::optional<std::string> output;
-    std::string picture;
+    std::optional<std::string> outputDir;
+    SoundFormat format = *format_for_extension("wav");
+    bool quiet = false;
+    std::vector<Override> overrides;
+    std::vector<std::string> pictures;
+};
+
+/// A usage error: its text, printed before the usage.
+struct UsageError {
+    std::string text;
 };
 
 bool samePath(const std::string& a, const std::string& b) {
@@ -45,12 +88,123 @@ bool samePath(const std::string& a, const std::string& b) {
     return std::filesystem::weakly_canonical(a, ec) == std::filesystem::weakly_canonical(b, ec);
 }
 
+// A number by the window's rule; refused with the window's warning text.
+std::int32_t number(const std::string& option, const std::string& text) {
+    const Text2IntResult read = Text2Int(text);
+    if (read.position != 0)
+        throw UsageError{option + " " + text +
+                         ": Введите цифру в позиции: " + std::to_string(read.position)};
+    return read.value;
+}
+
+Override field(const std::string& option, const std::string& text,
+               std::int32_t SampleSettings::*member) {
+    const std::int32_t value = number(option, text);
+    return [member, value](SampleSettings& s) { s.*member = value; };
+}
+
+// K=FREQ,AMP,PHASE[,on|off]
+Override harmonic(const std::string& text) {
+    const auto equals = text.find('=');
+    if (equals == std::string::npos)
+        throw UsageError{"--harmonic " + text + ": give K=FREQ,AMP,PHASE[,on|off]"};
+    const std::int32_t row = number("--harmonic", text.substr(0, equals));
+    if (row < 1 || row > SampleSettings::kRows)
+        throw UsageError{"--harmonic " + text + ": the row K is 1 to 10"};
+    std::vector<std::string> parts;
+    std::string rest = text.substr(equals + 1);
+    for (std::size_t comma; (comma = rest.find(',')) != std::string::npos; rest.erase(0, comma + 1))
+        parts.push_back(rest.substr(0, comma));
+    parts.push_back(rest);
+    if (parts.size() < 3 || parts.size() > 4 ||
+        (parts.size() == 4 && parts[3] != "on" && parts[3] != "off"))
+        throw UsageError{"--harmonic " + text + ": give K=FREQ,AMP,PHASE[,on|off]"};
+    const Harmonic values{number("--harmonic", parts[0]), number("--harmonic", parts[1]),
+                          number("--harmonic", parts[2]), 0};
+    const std::optional<std::int32_t> enabled =
+        parts.size() == 4 ? std::optional<std::int32_t>(parts[3] == "on" ? 1 : 0) : std::nullopt;
+    return [row, values, enabled](SampleSettings& s) {
+        Harmonic& h = s.Harmonics[static_cast<std::size_t>(row - 1)];
+        h.Frequency = values.Frequency;
+        h.Amplitude = values.Amplitude;
+        h.Phase = values.Phase;
+        if (enabled)
+            h.Enabled = *enabled;
+    };
+}
+
+SoundFormat formatOf(const std::string& extension, const std::string& what) {
+    const auto format = format_for_extension(extension);
+    if (!format)
+        throw UsageError{what + ": no such format; the formats are " + known_extensions()};
+    return *format;
+}
+
+Arguments parse(int argc, const char* const* argv) {
+    Arguments args;
+    const auto value = [&](int& i) -> std::string {
+        if (i + 1 >= argc)
+            throw UsageError{std::string("option ") + argv[i] + " needs a value"};
+        return argv[++i];
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--settings")
+            args.settings = value(i);
+        else if (arg == "--output")
+            args.output = value(i);
+        else if (arg == "--output-dir")
+            args.outputDir = value(i);
+        else if (arg == "--format") {
+            const std::string ext = value(i);
+            args.format = formatOf(ext, "--format " + ext);
+        } else if (arg == "--quiet")
+            args.quiet = true;
+        else if (arg == "--rate")
+            args.overrides.push_back(field(arg, value(i), &SampleSettings::SampleRate));
+        else if (arg == "--duration")
+            args.overrides.push_back(field(arg, value(i), &SampleSettings::Duration));
+        else if (arg == "--channels")
+            args.overrides.push_back(field(arg, value(i), &SampleSettings::Channels));
+        else if (arg == "--bits")
+            args.overrides.push_back(field(arg, value(i), &SampleSettings::BitsPerSample));
+        else if (arg == "--harmonics")
+            args.overrides.push_back(field(arg, value(i), &SampleSettings::HarmonicCount));
+        else if (arg == "--harmonic")
+            args.overrides.push_back(harmonic(value(i)));
+        else if (!arg.empty() && arg[0] == '-' && arg != "-")
+            throw UsageError{"unknown option " + arg};
+        else
+            args.pictures.push_back(arg);
+    }
+    if (args.pictures.empty())
+        throw UsageError{"give at least one picture"};
+    if (args.output && args.pictures.size() > 1)
+        throw UsageError{"--output takes one picture only; use --output-dir for several"};
+    if (args.output && args.outputDir)
+        throw UsageError{"give --output or --output-dir, not both"};
+    if (args.output) {
+        const std::string ext = extension_of(*args.output);
+        args.format = formatOf(ext.empty() ? ext : ext.substr(1), "--output " + *args.output);
+        if (samePath(*args.output, args.pictures.front()) || samePath(*args.output, args.settings))
+            throw UsageError{"the output would replace an input file: " + *args.output};
+    }
+    return args;
+}
+
+std::string outputFor(const Arguments& args, const std::string& picture) {
+    if (args.output)
+        return *args.output;
+    const std::string named = change_extension(picture, std::string(args.format.extension));
+    if (!args.outputDir)
+        return named;
+    return (std::filesystem::path(*args.outputDir) / file_name_part(named)).string();
+}
+
 } // namespace
 
 int run_render(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
                bool showProgress) {
-    Arguments args;
-    std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -61,59 +215,73 @@ int run_render(int argc, const char* const* argv, std::ostream& out, std::ostrea
             out << "ondulo-render " << ONDULO_VERSION << "\n";
             return 0;
         }
-        if ((arg == "--settings" || arg == "--output") && i + 1 < argc) {
-            (arg == "--settings" ? args.settings : args.output.emplace()) = argv[++i];
-        } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
-            err << "ondulo-render: unknown or incomplete option " << arg << "\n" << kUsage;
-            return 2;
-        } else {
-            positional.push_back(arg);
-        }
     }
-    if (positional.size() != 1) {
-        err << "ondulo-render: give exactly one picture\n" << kUsage;
-        return 2;
-    }
-    args.picture = positional.front();
-
-    if (extension_of(args.picture) != ".bmp") {
-        err << "ondulo-render: Выберите BMP-файл для обработки\n";
-        return 1;
-    }
-    const std::string output = args.output.value_or(change_extension(args.picture, "wav"));
-    if (samePath(output, args.picture) || samePath(output, args.settings)) {
-        err << "ondulo-render: the output would replace an input file: " << output << "\n";
-        return 2;
-    }
-
+    Arguments args;
     try {
-        SampleSettings settings;
+        args = parse(argc, argv);
+    } catch (const UsageError& e) {
+        err << "ondulo-render: " << e.text << "\n" << kUsage;
+        return 2;
+    }
+    showProgress = showProgress && !args.quiet;
+
+    SampleSettings settings;
+    std::optional<SoundPlan> plan;
+    try {
         LoadSampleSettings(settings, args.settings);
+        for (const Override& change : args.overrides)
+            change(settings);
         std::string problem;
-        const auto plan = plan_sound(settings, &problem);
+        plan = plan_sound(settings, &problem);
         if (!plan) {
             err << "ondulo-render: " << problem << "\n";
             return 1;
         }
-        const Canvas picture(load_bitmap(from_local_path(args.picture)));
-        const EnvelopeNodes nodes = extract_envelope(picture.blackMask(), settings.BitsPerSample);
-        NodeProgress progress;
-        if (showProgress)
-            progress = [&err](int node) {
-                if (node % 8 == 0)
-                    err << "\r" << (node * 100 / kPictureColumns) << "%" << std::flush;
-            };
-        const std::int64_t frames = write_wav_file(output, settings, *plan, nodes, progress);
-        if (showProgress)
-            err << "\r100%\n";
-        out << output << " " << frames << "\n";
-        return 0;
     } catch (const std::exception& error) {
-        if (showProgress)
-            err << "\n";
-        err << "ondulo-render: " << with_full_stop(error.what()) << "\n";
+        err << "ondulo-render: " << args.settings << ": " << with_full_stop(error.what()) << "\n";
         return 1;
     }
+
+    bool failed = false;
+    for (const std::string& picture : args.pictures) {
+        const auto fail = [&](const std::string& why) {
+            err << "ondulo-render: " << picture << ": " << why << "\n";
+            failed = true;
+        };
+        if (extension_of(picture) != ".bmp") {
+            fail("Выберите BMP-файл для обработки");
+            continue;
+        }
+        const std::string output = outputFor(args, picture);
+        try {
+            const Canvas canvas(load_bitmap(from_local_path(picture)));
+            const EnvelopeNodes nodes =
+                extract_envelope(canvas.blackMask(), settings.BitsPerSample);
+            NodeProgress progress;
+            if (showProgress)
+                progress = [&err, &picture](int node) {
+                    if (node % 8 == 0)
+                        err << "\r" << picture << " " << (node * 100 / kPictureColumns) << "%"
+                            << std::flush;
+                };
+            SampleStats stats;
+            const std::int64_t frames =
+                write_sound_file(output, args.format, settings, *plan, nodes, progress, &stats);
+            if (showProgress)
+                err << "\r" << picture << " 100%\n";
+            out << output << " " << frames << "\n";
+            if (stats.wrapped > 0 && !args.quiet)
+                err << "ondulo-render: warning: " << output << ": " << stats.wrapped << " of "
+                    << stats.samples << " samples wrapped around the sample range (peak "
+                    << stats.peak * 100 / full_scale(settings.BitsPerSample)
+                    << " % of full scale) and sound distorted\n";
+        } catch (const std::exception& error) {
+            if (showProgress)
+                err << "\n";
+            fail(with_full_stop(error.what()));
+        }
+    }
+    return failed ? 1 : 0;
 }
 
 } // namespace ondulo

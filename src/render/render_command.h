@@ -4,9 +4,11 @@
 
 namespace ondulo {
 
-/// The command-line renderer: `ondulo-render [--settings FILE.set] [--output FILE.wav]
-/// PICTURE`. Writes the same bytes that the window's Start writes for the same picture and
-/// settings. Returns the exit code: 0 success, 1 failure, 2 usage error.
-int run_render(int argc, const char* const* argv, std::ostream& out, std::ostream& err, bool showProgress);
+/// The command-line renderer: `ondulo-render [OPTION...] PICTURE.bmp...` (see its --help).
+/// Writes each picture's sound: as WAV, the same bytes that the window's Start writes for the
+/// same picture and settings; or FLAC, AIFF, Ogg Vorbis, Ogg Opus or MP3 through libsndfile.
+/// Returns the exit code: 0 success, 1 a failure, 2 usage error.
+int run_render(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+               bool showProgress);
 
 } // namespace ondulo

@@ -33,7 +33,7 @@ Synthesizer::Synthesizer(const SampleSettings& settings, const SoundPlan& plan,
 }
 
 void Synthesizer::computeBlock(std::int64_t first, std::int64_t count,
-                               std::vector<std::uint8_t>& out) const {
+                               std::vector<std::uint8_t>& out, SampleStats& stats) const {
     const auto n = static_cast<std::size_t>(count);
     std::vector<double> index(n);
     std::vector<std::int64_t> envelope(n);
@@ -65,6 +65,16 @@ void Synthesizer::computeBlock(std::int64_t first, std::int64_t count,
     }
 
     const int bytes = plan_.bytesPerSample();
+    // The range a sum may take before the file's width wraps it: 16-bit samples are signed,
+    // 8-bit ones are stored as sum + 127 in 0..255.
+    const std::int32_t low = bytes == 1 ? -127 : -32768;
+    const std::int32_t high = bytes == 1 ? 128 : 32767;
+    stats = SampleStats{static_cast<std::int64_t>(n), 0, 0};
+    for (std::size_t f = 0; f < n; ++f) {
+        const auto sum = static_cast<std::int32_t>(sums[f]);
+        stats.wrapped += (sum < low || sum > high) ? 1 : 0;
+        stats.peak = std::max<std::int64_t>(stats.peak, sum < 0 ? -std::int64_t{sum} : sum);
+    }
     out.resize(n * static_cast<std::size_t>(plan_.blockAlign()));
     std::uint8_t* p = out.data();
     for (std::size_t f = 0; f < n; ++f) {
@@ -78,7 +88,8 @@ void Synthesizer::computeBlock(std::int64_t first, std::int64_t count,
     }
 }
 
-std::int64_t Synthesizer::run(const SampleSink& sink, const NodeProgress& progress) const {
+std::int64_t Synthesizer::run(const SampleSink& sink, const NodeProgress& progress,
+                              SampleStats* stats) const {
     const std::int64_t perNode = plan_.samplesPerNode;
     const std::int64_t frames = plan_.frames;
     const std::int64_t blocks = (frames + kBlockFrames - 1) / kBlockFrames;
@@ -91,6 +102,7 @@ std::int64_t Synthesizer::run(const SampleSink& sink, const NodeProgress& progre
     std::vector<std::vector<std::uint8_t>> slots(
         static_cast<std::size_t>(std::min(window, std::max<std::int64_t>(blocks, 1))));
     std::vector<char> ready(slots.size(), 0);
+    std::vector<SampleStats> slotStats(slots.size());
     std::int64_t nextToClaim = 0;
     std::int64_t nextToWrite = 0;
     bool stopping = false;
@@ -113,7 +125,9 @@ std::int64_t Synthesizer::run(const SampleSink& sink, const NodeProgress& progre
             auto& slot =
                 slots[static_cast<std::size_t>(block % static_cast<std::int64_t>(slots.size()))];
             try {
-                computeBlock(first, std::min(kBlockFrames, frames - first), slot);
+                computeBlock(first, std::min(kBlockFrames, frames - first), slot,
+                             slotStats[static_cast<std::size_t>(
+                                 block % static_cast<std::int64_t>(slots.size()))]);
             } catch (...) {
                 std::lock_guard lock(mutex);
                 failure = std::current_exception();
@@ -166,6 +180,8 @@ std::int64_t Synthesizer::run(const SampleSink& sink, const NodeProgress& progre
                     std::rethrow_exception(failure);
             }
             sink(slots[at].data(), slots[at].size());
+            if (stats != nullptr)
+                stats->add(slotStats[at]);
             written += count;
             std::lock_guard lock(mutex);
             ready[at] = 0;

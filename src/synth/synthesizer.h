@@ -3,6 +3,7 @@
 #include "settings/sample_settings.h"
 #include "synth/envelope_nodes.h"
 #include "synth/sample_sink.h"
+#include "synth/sample_stats.h"
 #include "synth/sound_plan.h"
 #include "synth/term_kernel.h"
 
@@ -26,8 +27,10 @@ public:
                 unsigned threads = 0, TermKernel kernel = fastest_term_kernel());
 
     /// Writes all `plan.frames` frames to `sink`; returns the frame count. An exception from
-    /// the sink or the progress callback stops the workers and is passed on.
-    std::int64_t run(const SampleSink& sink, const NodeProgress& progress = {}) const;
+    /// the sink or the progress callback stops the workers and is passed on. With `stats`,
+    /// also counts the sums that wrapped around and their peak.
+    std::int64_t run(const SampleSink& sink, const NodeProgress& progress = {},
+                     SampleStats* stats = nullptr) const;
 
 private:
     struct Row {
@@ -36,8 +39,9 @@ private:
         std::int64_t amplitude;
     };
 
-    /// Computes frames [first, first + count) into `out` as sample bytes.
-    void computeBlock(std::int64_t first, std::int64_t count, std::vector<std::uint8_t>& out) const;
+    /// Computes frames [first, first + count) into `out` as sample bytes, and what their sums did.
+    void computeBlock(std::int64_t first, std::int64_t count, std::vector<std::uint8_t>& out,
+                      SampleStats& stats) const;
 
     SoundPlan plan_;
     EnvelopeNodes nodes_;

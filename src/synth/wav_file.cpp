@@ -7,13 +7,14 @@ namespace ondulo {
 
 std::int64_t write_wav_file(const std::string& path, const SampleSettings& settings,
                             const SoundPlan& plan, const EnvelopeNodes& nodes,
-                            const NodeProgress& progress) {
+                            const NodeProgress& progress, SampleStats* stats) {
     SafeFileWriter file(path);
     const auto header = wav_header(plan);
     file.write(header.data(), header.size());
     const Synthesizer synthesizer(settings, plan, nodes);
     const std::int64_t frames = synthesizer.run(
-        [&file](const std::uint8_t* data, std::size_t size) { file.write(data, size); }, progress);
+        [&file](const std::uint8_t* data, std::size_t size) { file.write(data, size); }, progress,
+        stats);
     file.commit();
     return frames;
 }

@@ -5,6 +5,9 @@
 
 #include <QProcess>
 #include <QtTest>
+#include <csignal>
+#include <sndfile.h>
+#include <vector>
 
 namespace {
 
@@ -32,6 +35,36 @@ ondulo::SampleSettings settings(int bits, int channels, int rate, int duration) 
     return s;
 }
 
+/// A sound file read back with libsndfile: its header's facts and its samples as 16 bits.
+struct Decoded {
+    int major = 0;
+    int rate = 0;
+    int channels = 0;
+    qint64 frames = 0;
+    std::vector<short> samples;
+};
+
+Decoded decode(const QString& path) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.toLocal8Bit().constData(), SFM_READ, &info);
+    if (file == nullptr)
+        return {};
+    Decoded d{info.format & SF_FORMAT_TYPEMASK, info.samplerate, info.channels, info.frames, {}};
+    d.samples.resize(static_cast<std::size_t>(info.frames * info.channels));
+    d.frames = sf_readf_short(file, d.samples.data(), info.frames);
+    sf_close(file);
+    return d;
+}
+
+// Rows whose sine is 1 at every frame: each term is its amplitude of the envelope.
+ondulo::SampleSettings constantRows(int first, int second) {
+    ondulo::SampleSettings s = settings(16, 1, 8000, 1);
+    s.HarmonicCount = 2;
+    s.Harmonics[0] = {0, first, 90, 1};
+    s.Harmonics[1] = {0, second, 90, 1};
+    return s;
+}
+
 void makePicture(const QString& path) {
     QImage image(441, 100, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -50,6 +83,16 @@ private slots:
     void usageErrors();
     void failures_data();
     void failures();
+    void formats_data();
+    void formats();
+    void batch();
+    void overridesEqualASettingsFile();
+    void overrideRefusals_data();
+    void overrideRefusals();
+    void wrapWarning_data();
+    void wrapWarning();
+    void interruptedLeavesNothing_data();
+    void interruptedLeavesNothing();
 };
 
 void TestRender::writesBesideThePicture() {
@@ -72,7 +115,14 @@ void TestRender::writesBesideThePicture() {
 void TestRender::usageErrors_data() {
     QTest::addColumn<QStringList>("args");
     QTest::newRow("no picture") << QStringList{};
-    QTest::newRow("two pictures") << QStringList{"a.bmp", "b.bmp"};
+    QTest::newRow("--output with two pictures")
+        << QStringList{"--output", "x.wav", "a.bmp", "b.bmp"};
+    QTest::newRow("unknown format") << QStringList{"--format", "xyz", "a.bmp"};
+    QTest::newRow("unknown output extension") << QStringList{"--output", "a.xyz", "a.bmp"};
+    QTest::newRow("row 11") << QStringList{"--harmonic", "11=440,20,0", "a.bmp"};
+    QTest::newRow("row without phase") << QStringList{"--harmonic", "1=440,20", "a.bmp"};
+    QTest::newRow("row switch neither on nor off")
+        << QStringList{"--harmonic", "1=440,20,0,yes", "a.bmp"};
     QTest::newRow("unknown option") << QStringList{"--loud", "a.bmp"};
     QTest::newRow("option without value") << QStringList{"a.bmp", "--output"};
     QTest::newRow("output over the picture") << QStringList{"--output", "a.bmp", "a.bmp"};
@@ -94,13 +144,27 @@ void TestRender::failures_data() {
     QTest::addColumn<QString>("settingsFile");
     QTest::addColumn<QString>("picture");
     QTest::addColumn<QString>("error");
-    QTest::newRow("no default.set") << "" << "p.bmp" << "File not found.";
-    QTest::newRow("short settings") << "short" << "p.bmp" << "Read beyond end of file.";
-    QTest::newRow("12 bits") << "bits12" << "p.bmp" << "Разрядность 12";
-    QTest::newRow("not a bitmap") << "ok" << "text.bmp" << "Bitmap image is not valid.";
-    QTest::newRow("picture ends early") << "ok" << "cut.bmp" << "Stream read error.";
-    QTest::newRow("not .bmp") << "ok" << "p.BMP" << "Выберите BMP-файл для обработки";
-    QTest::newRow("read-only output") << "ok" << "ro.bmp" << "File access denied.";
+    QTest::newRow("no default.set") << ""
+                                    << "p.bmp"
+                                    << "File not found.";
+    QTest::newRow("short settings") << "short"
+                                    << "p.bmp"
+                                    << "Read beyond end of file.";
+    QTest::newRow("12 bits") << "bits12"
+                             << "p.bmp"
+                             << "Разрядность 12";
+    QTest::newRow("not a bitmap") << "ok"
+                                  << "text.bmp"
+                                  << "Bitmap image is not valid.";
+    QTest::newRow("picture ends early") << "ok"
+                                        << "cut.bmp"
+                                        << "Stream read error.";
+    QTest::newRow("not .bmp") << "ok"
+                              << "p.BMP"
+                              << "Выберите BMP-файл для обработки";
+    QTest::newRow("read-only output") << "ok"
+                                      << "ro.bmp"
+                                      << "File access denied.";
 }
 
 void TestRender::failures() {
@@ -130,6 +194,181 @@ void TestRender::failures() {
     QVERIFY(run.out.isEmpty());
     QCOMPARE(folder.entries(), before);
     QCOMPARE(readFile(folder.path("ro.wav")), QByteArray("old"));
+}
+
+void TestRender::formats_data() {
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<int>("major");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<bool>("lossless");
+    QTest::newRow("flac 16-bit stereo")
+        << "flac" << int(SF_FORMAT_FLAC) << 16 << 2 << 22050 << true;
+    QTest::newRow("flac 8-bit") << "flac" << int(SF_FORMAT_FLAC) << 8 << 1 << 11025 << true;
+    QTest::newRow("aiff") << "aiff" << int(SF_FORMAT_AIFF) << 16 << 1 << 44100 << true;
+    QTest::newRow("aif 8-bit stereo") << "aif" << int(SF_FORMAT_AIFF) << 8 << 2 << 8000 << true;
+    QTest::newRow("ogg") << "ogg" << int(SF_FORMAT_OGG) << 16 << 2 << 44100 << false;
+    QTest::newRow("opus") << "opus" << int(SF_FORMAT_OGG) << 16 << 1 << 48000 << false;
+    QTest::newRow("mp3") << "mp3" << int(SF_FORMAT_MPEG) << 16 << 2 << 22050 << false;
+}
+
+void TestRender::formats() {
+    QFETCH(QString, extension);
+    QFETCH(int, major);
+    QFETCH(int, bits);
+    QFETCH(int, channels);
+    QFETCH(int, rate);
+    QFETCH(bool, lossless);
+    WorkFolder folder;
+    makePicture(folder.path("bell.bmp"));
+    ondulo::SaveSampleSettings(settings(bits, channels, rate, 1), folder.stdPath("default.set"));
+    QCOMPARE(render({"bell.bmp"}).code, 0);
+    const Run run = render({"--format", extension, "bell.bmp"});
+    QCOMPARE(run.code, 0);
+    const QString name = "bell." + extension;
+    const qint64 frames = 441 * (rate / 441);
+    QCOMPARE(run.out, QString("%1 %2\n").arg(name).arg(frames).toUtf8());
+    const Decoded wav = decode(folder.path("bell.wav"));
+    const Decoded got = decode(folder.path(name));
+    QCOMPARE(got.major, major);
+    QCOMPARE(got.rate, rate);
+    QCOMPARE(got.channels, channels);
+    QCOMPARE(got.frames, frames);
+    if (lossless)
+        QVERIFY(got.samples == wav.samples);
+    else
+        QVERIFY(*std::max_element(got.samples.begin(), got.samples.end()) > 1000); // it sounds
+    // Also by the output's own extension.
+    QCOMPARE(render({"--output", "again." + extension, "bell.bmp"}).code, 0);
+    QCOMPARE(decode(folder.path("again." + extension)).frames, frames);
+}
+
+void TestRender::batch() {
+    WorkFolder folder;
+    makePicture(folder.path("one.bmp"));
+    makePicture(folder.path("two.bmp"));
+    writeFile(folder.path("notes.txt"), "not a picture");
+    QDir(folder.path()).mkdir("out");
+    ondulo::SaveSampleSettings(settings(16, 1, 11025, 1), folder.stdPath("default.set"));
+    const Run run = render({"--format", "flac", "--output-dir", "out", "one.bmp", "missing.bmp",
+                            "notes.txt", "two.bmp"});
+    QCOMPARE(run.code, 1);
+    QCOMPARE(run.out, QByteArray("out/one.flac 11025\nout/two.flac 11025\n"));
+    const QString err = QString::fromUtf8(run.err);
+    QVERIFY2(err.contains("missing.bmp: Cannot open file"), qPrintable(err));
+    QVERIFY2(err.contains("notes.txt: Выберите BMP-файл для обработки"), qPrintable(err));
+    QCOMPARE(QDir(folder.path("out")).entryList(QDir::Files),
+             (QStringList{"one.flac", "two.flac"}));
+    // All good: exit 0.
+    QCOMPARE(render({"one.bmp", "two.bmp"}).code, 0);
+    QVERIFY(QFile::exists(folder.path("one.wav")) && QFile::exists(folder.path("two.wav")));
+}
+
+void TestRender::overridesEqualASettingsFile() {
+    WorkFolder folder;
+    makePicture(folder.path("bell.bmp"));
+    ondulo::SaveSampleSettings(settings(16, 1, 11025, 1), folder.stdPath("default.set"));
+    ondulo::SampleSettings wanted = settings(8, 2, 22050, 2);
+    wanted.HarmonicCount = 3;
+    wanted.Harmonics[0] = {300, 30, 45, 1};
+    wanted.Harmonics[2] = {900, 10, 90, 0};
+    ondulo::SaveSampleSettings(wanted, folder.stdPath("wanted.set"));
+    QCOMPARE(render({"--settings", "wanted.set", "--output", "file.wav", "bell.bmp"}).code, 0);
+    const Run run = render({"--rate", "22050", "--duration", "2", "--channels", "2", "--bits", "8",
+                            "--harmonics", "$3", "--harmonic", "1=300,30,45", "--harmonic",
+                            "3=900,10,90,off", "--output", "overridden.wav", "bell.bmp"});
+    QCOMPARE(run.code, 0);
+    QCOMPARE(readFile(folder.path("overridden.wav")), readFile(folder.path("file.wav")));
+    QCOMPARE(readFile(folder.path("default.set")).size(), 512); // the file is only read
+}
+
+void TestRender::overrideRefusals_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("faulty rate") << QStringList{"--rate", "44a"} << 2
+                                 << "--rate 44a: Введите цифру в позиции: 3";
+    QTest::newRow("faulty amplitude")
+        << QStringList{"--harmonic", "2=440,2x,0"} << 2 << "Введите цифру в позиции: 2";
+    QTest::newRow("12 bits") << QStringList{"--bits", "12"} << 1 << "Разрядность 12";
+    QTest::newRow("opus at 44100 Hz")
+        << QStringList{"--format", "opus"} << 1 << "Ogg Opus takes only the rates";
+}
+
+void TestRender::overrideRefusals() {
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(QString, error);
+    WorkFolder folder;
+    makePicture(folder.path("bell.bmp"));
+    ondulo::SaveSampleSettings(settings(16, 1, 44100, 1), folder.stdPath("default.set"));
+    const QStringList before = folder.entries();
+    const Run run = render(args << "bell.bmp");
+    QCOMPARE(run.code, code);
+    QVERIFY2(QString::fromUtf8(run.err).contains(error), run.err.constData());
+    QCOMPARE(folder.entries(), before);
+}
+
+void TestRender::wrapWarning_data() {
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
+    QTest::addColumn<bool>("quiet");
+    QTest::addColumn<QString>("warning");
+    // 150 % over a full envelope: every frame but the 13 lowest of the rising first node.
+    QTest::newRow("wraps")
+        << 100 << 50 << false
+        << "ondulo-render: warning: bell.wav: 7925 of 7938 samples wrapped around the sample "
+           "range (peak 150 % of full scale) and sound distorted\n";
+    QTest::newRow("quiet") << 100 << 50 << true << "";
+    QTest::newRow("in range") << 60 << 40 << false << "";
+}
+
+void TestRender::wrapWarning() {
+    QFETCH(int, first);
+    QFETCH(int, second);
+    QFETCH(bool, quiet);
+    QFETCH(QString, warning);
+    WorkFolder folder;
+    // Black only along the top row: the envelope stands at full height in every column.
+    QImage full(441, 100, QImage::Format_RGB32);
+    full.fill(Qt::white);
+    for (int x = 0; x < 441; ++x)
+        full.setPixel(x, 0, qRgb(0, 0, 0));
+    ondulo::save_bitmap(full, folder.path("bell.bmp"));
+    ondulo::SaveSampleSettings(constantRows(first, second), folder.stdPath("default.set"));
+    const Run run = render(quiet ? QStringList{"--quiet", "bell.bmp"} : QStringList{"bell.bmp"});
+    QCOMPARE(run.code, 0);
+    QCOMPARE(QString::fromUtf8(run.err), warning);
+    QCOMPARE(run.out, QByteArray("bell.wav 7938\n"));
+}
+
+void TestRender::interruptedLeavesNothing_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGHUP") << SIGHUP;
+    QTest::newRow("SIGKILL") << SIGKILL;
+}
+
+void TestRender::interruptedLeavesNothing() {
+    QFETCH(int, signal);
+    WorkFolder folder;
+    makePicture(folder.path("bell.bmp"));
+    writeFile(folder.path("bell.flac"), "the previous sound");
+    // Half an hour of stereo sound to FLAC: seconds of work, stopped early.
+    ondulo::SaveSampleSettings(settings(16, 2, 44100, 1800), folder.stdPath("default.set"));
+    const QStringList before = folder.entries();
+    QProcess process;
+    process.start(ONDULO_RENDER, {"--format", "flac", "bell.bmp"});
+    QVERIFY(process.waitForStarted());
+    QTest::qWait(500);
+    QCOMPARE(process.state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(process.processId()), signal);
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit); // ended by the signal, as a shell sees it
+    QCOMPARE(folder.entries(), before);
+    QCOMPARE(readFile(folder.path("bell.flac")), QByteArray("the previous sound"));
 }
 
 QTEST_GUILESS_MAIN(TestRender)

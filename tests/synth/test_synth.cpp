@@ -14,8 +14,8 @@ using namespace ondulo;
 
 namespace {
 
-SampleSettings oneRow(std::int32_t rate, std::int32_t bits, std::int32_t channels, std::int32_t duration,
-                      Harmonic row) {
+SampleSettings oneRow(std::int32_t rate, std::int32_t bits, std::int32_t channels,
+                      std::int32_t duration, Harmonic row) {
     SampleSettings s;
     s.SampleRate = rate;
     s.BitsPerSample = bits;
@@ -45,7 +45,8 @@ QByteArray render(const SampleSettings& s, const EnvelopeNodes& nodes) {
 }
 
 std::int16_t sample16(const QByteArray& data, int index) {
-    return static_cast<std::int16_t>(static_cast<quint8>(data[2 * index]) | (static_cast<quint8>(data[2 * index + 1]) << 8));
+    return static_cast<std::int16_t>(static_cast<quint8>(data[2 * index]) |
+                                     (static_cast<quint8>(data[2 * index + 1]) << 8));
 }
 
 // A row whose sine is exactly 1 at every frame: the term is the working amplitude itself.
@@ -76,6 +77,8 @@ private slots:
     void rowsOutOfUseAddNothing();
     void hugeValuesStayDefined();
     void wavFileMatchesHeaderAndSamples();
+    void countsWrappedSums_data();
+    void countsWrappedSums();
 };
 
 void TestSynth::header_data() {
@@ -88,13 +91,18 @@ void TestSynth::header_data() {
     QTest::addColumn<quint32>("blockAlign");
     QTest::addColumn<quint32>("frames");
     QTest::addColumn<quint32>("data");
-    QTest::newRow("16 stereo 44100 1s") << 16 << 2 << 44100 << 1 << 176450u << 176400u << 4u << 44100u << 176400u;
-    QTest::newRow("8 mono 11025 2s") << 8 << 1 << 11025 << 2 << 22100u << 11025u << 1u << 22050u << 22050u;
-    QTest::newRow("16 mono 22050 3s") << 16 << 1 << 22050 << 3 << 132350u << 44100u << 2u << 66150u << 132300u;
-    QTest::newRow("8 stereo 22050 1s") << 8 << 2 << 22050 << 1 << 44150u << 44100u << 2u << 22050u << 44100u;
+    QTest::newRow("16 stereo 44100 1s")
+        << 16 << 2 << 44100 << 1 << 176450u << 176400u << 4u << 44100u << 176400u;
+    QTest::newRow("8 mono 11025 2s")
+        << 8 << 1 << 11025 << 2 << 22100u << 11025u << 1u << 22050u << 22050u;
+    QTest::newRow("16 mono 22050 3s")
+        << 16 << 1 << 22050 << 3 << 132350u << 44100u << 2u << 66150u << 132300u;
+    QTest::newRow("8 stereo 22050 1s")
+        << 8 << 2 << 22050 << 1 << 44150u << 44100u << 2u << 22050u << 44100u;
     QTest::newRow("duration 0") << 16 << 1 << 44100 << 0 << 50u << 88200u << 2u << 0u << 0u;
     // Beyond the 2^31 of signed 32-bit sizes: 2.4 GB of 16-bit stereo still fits the header.
-    QTest::newRow("beyond 2 GiB") << 16 << 2 << 44100 << 13000 << 2293200050u << 176400u << 4u << 573300000u << 2293200000u;
+    QTest::newRow("beyond 2 GiB") << 16 << 2 << 44100 << 13000 << 2293200050u << 176400u << 4u
+                                  << 573300000u << 2293200000u;
 }
 
 void TestSynth::header() {
@@ -106,7 +114,8 @@ void TestSynth::header() {
     const auto plan = plan_sound(s);
     QVERIFY(plan.has_value());
     const auto h = wav_header(*plan);
-    const QByteArray bytes(reinterpret_cast<const char*>(h.data()), static_cast<qsizetype>(h.size()));
+    const QByteArray bytes(reinterpret_cast<const char*>(h.data()),
+                           static_cast<qsizetype>(h.size()));
     QCOMPARE(bytes.size(), 58);
     QCOMPARE(bytes.mid(0, 4), QByteArray("RIFF"));
     QTEST(le(bytes, 4, 4), "riff");
@@ -138,7 +147,8 @@ void TestSynth::refusedSettings_data() {
     QTest::newRow("-1 channels") << 16 << -1 << 44100 << 1 << "Число каналов -1";
     QTest::newRow("rate 0") << 16 << 1 << 0 << 1 << "Частота дискретизации 0";
     QTest::newRow("rate negative") << 16 << 1 << -44100 << 1 << "Частота дискретизации -44100";
-    QTest::newRow("rate too high") << 16 << 2 << 2000000000 << 0 << "Частота дискретизации 2000000000";
+    QTest::newRow("rate too high")
+        << 16 << 2 << 2000000000 << 0 << "Частота дискретизации 2000000000";
     QTest::newRow("negative duration") << 16 << 1 << 44100 << -1 << "Длительность -1";
     QTest::newRow("data beyond 4 GiB") << 16 << 2 << 44100 << 24348 << "4294987200";
     QTest::newRow("max duration x max rate") << 8 << 1 << INT32_MAX << INT32_MAX << "слишком велик";
@@ -174,13 +184,20 @@ void TestSynth::rateNotMultipleOf441() {
 void TestSynth::changeExtension_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("default") << "default.bmp" << "default.wav";
-    QTest::newRow("full path") << "/home/u/sounds/pic.bmp" << "/home/u/sounds/pic.wav";
-    QTest::newRow("no dot") << "/home/u/pic" << "/home/u/pic.wav";
-    QTest::newRow("trailing dot") << "pic." << "pic.wav";
-    QTest::newRow("dot in folder") << "/home/u.v/pic" << "/home/u.v/pic.wav";
-    QTest::newRow("dots in name") << "/x/my.pic.bmp" << "/x/my.pic.wav";
-    QTest::newRow("case kept") << "/X/PIC.BMP" << "/X/PIC.wav";
+    QTest::newRow("default") << "default.bmp"
+                             << "default.wav";
+    QTest::newRow("full path") << "/home/u/sounds/pic.bmp"
+                               << "/home/u/sounds/pic.wav";
+    QTest::newRow("no dot") << "/home/u/pic"
+                            << "/home/u/pic.wav";
+    QTest::newRow("trailing dot") << "pic."
+                                  << "pic.wav";
+    QTest::newRow("dot in folder") << "/home/u.v/pic"
+                                   << "/home/u.v/pic.wav";
+    QTest::newRow("dots in name") << "/x/my.pic.bmp"
+                                  << "/x/my.pic.wav";
+    QTest::newRow("case kept") << "/X/PIC.BMP"
+                               << "/X/PIC.wav";
 }
 
 void TestSynth::changeExtension() {
@@ -221,9 +238,12 @@ void TestSynth::workedExample() {
     const auto plan = plan_sound(s);
     QVERIFY(plan.has_value());
     QByteArray out;
-    const auto frames = Synthesizer(s, *plan, flatNodes(32767)).run(
-        [&out](const std::uint8_t* d, std::size_t n) { out.append(reinterpret_cast<const char*>(d), qsizetype(n)); },
-        [&progress](int node) { progress.push_back(node); });
+    const auto frames = Synthesizer(s, *plan, flatNodes(32767))
+                            .run(
+                                [&out](const std::uint8_t* d, std::size_t n) {
+                                    out.append(reinterpret_cast<const char*>(d), qsizetype(n));
+                                },
+                                [&progress](int node) { progress.push_back(node); });
     QCOMPARE(frames, 44100);
     QCOMPARE(plan->samplesPerNode, 100);
     QCOMPARE(out.size(), 88200);
@@ -267,7 +287,7 @@ void TestSynth::eightBitSumWraps() {
     s.Harmonics[1] = kConstantRow;
     const QByteArray out = render(s, flatNodes(127));
     QCOMPARE(out.size(), 44100);
-    QCOMPARE(quint8(out[0]), quint8(127)); // the leading node's 0
+    QCOMPARE(quint8(out[0]), quint8(127));   // the leading node's 0
     QCOMPARE(quint8(out[100]), quint8(125)); // 127 + 127 = 254 wraps, + 127 = 381 mod 256
 }
 
@@ -298,9 +318,12 @@ void TestSynth::durationZeroStillVisitsEveryNode() {
     QByteArray out;
     const auto plan = plan_sound(s);
     QVERIFY(plan.has_value());
-    const auto frames = Synthesizer(s, *plan, flatNodes(100)).run(
-        [&out](const std::uint8_t* d, std::size_t n) { out.append(reinterpret_cast<const char*>(d), qsizetype(n)); },
-        [&calls](int) { ++calls; });
+    const auto frames = Synthesizer(s, *plan, flatNodes(100))
+                            .run(
+                                [&out](const std::uint8_t* d, std::size_t n) {
+                                    out.append(reinterpret_cast<const char*>(d), qsizetype(n));
+                                },
+                                [&calls](int) { ++calls; });
     QCOMPARE(frames, 0);
     QCOMPARE(calls, 441);
     QVERIFY(out.isEmpty());
@@ -375,6 +398,39 @@ void TestSynth::wavFileMatchesHeaderAndSamples() {
     QCOMPARE(file.left(58), QByteArray(reinterpret_cast<const char*>(h.data()), 58));
     QCOMPARE(file.mid(58), render(s, flatNodes(100)));
     QCOMPARE(folder.entries(), QStringList{"out.wav"});
+}
+
+void TestSynth::countsWrappedSums_data() {
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
+    QTest::addColumn<qint64>("wrapped");
+    QTest::addColumn<qint64>("peak");
+    // 8000 Hz, 1 s: 7938 frames, 18 a node. Two rows whose sine is 1 at every frame, over a
+    // full envelope that rises from 0 across the first node's 18 frames.
+    QTest::newRow("one full row: never beyond") << 100 << 0 << qint64(0) << qint64(32767);
+    // 100 % + 50 %: 32767 + 16384 at full height; below it the sum stays in range while the
+    // rising envelope is at most 12/18 of full height, so 13 frames do not wrap.
+    QTest::newRow("150 %") << 100 << 50 << qint64(7938 - 13) << qint64(49151);
+    QTest::newRow("-150 %") << -100 << -50 << qint64(7938 - 13) << qint64(49151);
+}
+
+void TestSynth::countsWrappedSums() {
+    QFETCH(int, first);
+    QFETCH(int, second);
+    QFETCH(qint64, wrapped);
+    QFETCH(qint64, peak);
+    SampleSettings s = oneRow(8000, 16, 2, 1, {0, first, 90, 1});
+    s.HarmonicCount = 2;
+    s.Harmonics[1] = {0, second, 90, 1};
+    const auto plan = plan_sound(s);
+    QVERIFY(plan.has_value());
+    SampleStats stats;
+    const auto frames = Synthesizer(s, *plan, flatNodes(32767))
+                            .run([](const std::uint8_t*, std::size_t) {}, {}, &stats);
+    QCOMPARE(frames, qint64(7938));
+    QCOMPARE(stats.samples, qint64(7938));
+    QCOMPARE(stats.wrapped, wrapped);
+    QCOMPARE(stats.peak, peak);
 }
 
 QTEST_APPLESS_MAIN(TestSynth)

@@ -1,0 +1,96 @@
+#include "render/sound_file_writer.h"
+
+#include "fileio/file_error.h"
+#include "fileio/safe_file_writer.h"
+#include "synth/synthesizer.h"
+#include "synth/wav_file.h"
+
+#include <cerrno>
+#include <memory>
+#include <sndfile.h>
+#include <stdexcept>
+#include <vector>
+
+namespace ondulo {
+
+namespace {
+
+struct SndfileCloser {
+    void operator()(SNDFILE* file) const { sf_close(file); }
+};
+
+std::string rateRefusal(const SoundFormat& format, int rate) {
+    return std::string(format.name) + " takes only the rates " + std::string(format.rates) +
+           " Hz, not " + std::to_string(rate) + " Hz";
+}
+
+bool rateAllowed(const SoundFormat& format, int rate) {
+    if (format.rates.empty())
+        return true;
+    const std::string wanted = std::to_string(rate);
+    std::string_view list = format.rates;
+    while (!list.empty()) {
+        const auto comma = list.find(',');
+        std::string_view item = list.substr(0, comma);
+        while (!item.empty() && item.front() == ' ')
+            item.remove_prefix(1);
+        if (item == wanted)
+            return true;
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+    }
+    return false;
+}
+
+} // namespace
+
+std::int64_t write_sound_file(const std::string& path, const SoundFormat& format,
+                              const SampleSettings& settings, const SoundPlan& plan,
+                              const EnvelopeNodes& nodes, const NodeProgress& progress,
+                              SampleStats* stats) {
+    if (format.major == 0)
+        return write_wav_file(path, settings, plan, nodes, progress, stats);
+    if (!rateAllowed(format, plan.sampleRate))
+        throw std::runtime_error(rateRefusal(format, plan.sampleRate));
+
+    SF_INFO info{};
+    info.samplerate = plan.sampleRate;
+    info.channels = plan.channels;
+    const int pcm = plan.bytesPerSample() == 1 ? SF_FORMAT_PCM_S8 : SF_FORMAT_PCM_16;
+    info.format = format.major | (format.subtype != 0 ? format.subtype : pcm);
+    if (sf_format_check(&info) == SF_FALSE)
+        throw std::runtime_error(std::string(format.name) + " cannot hold " +
+                                 std::to_string(plan.channels) + " channels at " +
+                                 std::to_string(plan.sampleRate) + " Hz");
+
+    SafeFileWriter file(path);
+    std::unique_ptr<SNDFILE, SndfileCloser> out(
+        sf_open_fd(file.descriptor(), SFM_WRITE, &info, SF_FALSE));
+    if (!out)
+        throw std::runtime_error(std::string(format.name) + ": " + sf_strerror(nullptr));
+
+    // The engine's bytes as 16-bit samples: 8-bit ones are unsigned around 128, which the
+    // high byte of a 16-bit sample carries exactly; libsndfile scales them back to 8 bits.
+    const int bytes = plan.bytesPerSample();
+    std::vector<short> samples;
+    const Synthesizer synthesizer(settings, plan, nodes);
+    const std::int64_t frames = synthesizer.run(
+        [&](const std::uint8_t* data, std::size_t size) {
+            const std::size_t count = size / static_cast<std::size_t>(bytes);
+            samples.resize(count);
+            for (std::size_t i = 0; i < count; ++i)
+                samples[i] = bytes == 1 ? static_cast<short>((data[i] - 128) * 256)
+                                        : static_cast<short>(data[2 * i] | data[2 * i + 1] << 8);
+            const auto blockFrames =
+                static_cast<sf_count_t>(count / static_cast<std::size_t>(plan.channels));
+            if (sf_writef_short(out.get(), samples.data(), blockFrames) != blockFrames)
+                throw FileError::fromErrno(errno != 0 ? errno : EIO, path);
+        },
+        progress, stats);
+    // Closing writes the format's last blocks and fixes its header.
+    if (sf_close(out.release()) != 0)
+        throw FileError::fromErrno(EIO, path);
+    file.commit();
+    return frames;
+}
+
+} // namespace ondulo

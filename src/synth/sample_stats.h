@@ -1,0 +1,28 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+namespace ondulo {
+
+/// What the harmonics' sums did in a synthesis. The file keeps each sum wrapped around into
+/// the sample's width, so a sum beyond the range is heard as harsh noise; these numbers tell.
+struct SampleStats {
+    std::int64_t samples = 0; ///< sums computed: one per frame
+    std::int64_t wrapped = 0; ///< sums that fell outside the sample range and wrapped around
+    std::int64_t peak = 0;    ///< the largest magnitude of any sum, in sample steps
+
+    void add(const SampleStats& other) {
+        samples += other.samples;
+        wrapped += other.wrapped;
+        peak = std::max(peak, other.peak);
+    }
+};
+
+/// The magnitude of a full-scale sample at `bitsPerSample`: 127 for 8 bits, 32767 for 16, the
+/// envelope's top for each.
+constexpr std::int64_t full_scale(int bitsPerSample) {
+    return bitsPerSample == 8 ? 127 : 32767;
+}
+
+} // namespace ondulo
