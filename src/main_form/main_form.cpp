@@ -21,6 +21,7 @@
 #include "settings/settings_file.h"
 #include "settings/text2int.h"
 #include "synth/change_extension.h"
+#include "synth/sample_stats.h"
 #include "synth/sound_plan.h"
 #include "synth/wav_file.h"
 
@@ -29,6 +30,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -36,6 +38,8 @@
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
+#include <QToolTip>
 #include <QUrl>
 #include <cmath>
 #include <optional>
@@ -335,6 +339,7 @@ void TF1::pictureStartupStep() {
         savePicture(PictureFileName);
     updateBMP_name();
     ui->BMP_sample->setBitmap(ondulo::load_bitmap(PictureFileName));
+    pictureHistory_.clear();
     SoundFileName = ondulo::from_local_path(
         ondulo::change_extension(ondulo::to_local_path(PictureFileName), "wav"));
 }
@@ -357,6 +362,9 @@ void TF1::updateBMP_name() {
 
 void TF1::BMP_sampleMouseDown(Qt::MouseButton button, int X, int Y) {
     ondulo::Canvas& canvas = ui->BMP_sample->canvas();
+    // A stroke, paused or not, is one step to undo: from this press to the release.
+    if (button == Qt::LeftButton || button == Qt::RightButton)
+        pictureHistory_.begin(canvas);
     if (button == Qt::LeftButton) {
         canvas.setPenColor(ondulo::Canvas::kBlack);
         DrawingActive = true;
@@ -387,6 +395,7 @@ void TF1::BMP_sampleMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers mo
 
 void TF1::BMP_sampleMouseUp() {
     DrawingActive = false;
+    pictureHistory_.end(ui->BMP_sample->canvas());
 }
 
 void TF1::eraseDisc(int X, int Y) {
@@ -395,9 +404,31 @@ void TF1::eraseDisc(int X, int Y) {
 }
 
 void TF1::ClearButtonClick() {
+    pictureHistory_.begin(ui->BMP_sample->canvas());
     ui->BMP_sample->canvas().rectangle(-1, -1, ui->BMP_sample->width() + 1,
                                        ui->BMP_sample->height() + 1);
+    pictureHistory_.end(ui->BMP_sample->canvas());
     ui->BMP_sample->update();
+}
+
+void TF1::undoPicture() {
+    if (pictureHistory_.undo(ui->BMP_sample->canvas()))
+        ui->BMP_sample->update();
+}
+
+void TF1::redoPicture() {
+    if (pictureHistory_.redo(ui->BMP_sample->canvas()))
+        ui->BMP_sample->update();
+}
+
+QString TF1::startHint() const {
+    const auto percent = ondulo::highest_sum_percent(
+        SampleSettings, ondulo::highest_level(ui->BMP_sample->canvas().blackMask()));
+    QString hint = QStringLiteral("Наибольшая сумма гармоник: %1 % полной шкалы").arg(percent);
+    if (percent > 100)
+        hint += QStringLiteral("\nВнимание: сумма выйдет за пределы выборки, выборки "
+                               "«перевернутся», и звук будет искажён");
+    return hint;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -415,6 +446,7 @@ void TF1::openPicture(const QString& fileName) {
     PictureFileName = fileName;
     guarded([&] {
         ui->BMP_sample->setBitmap(ondulo::load_bitmap(PictureFileName));
+        pictureHistory_.clear();
         updateBMP_name();
     });
 }
@@ -667,16 +699,28 @@ void TF1::amp2wav(const ondulo::SoundPlan& plan) {
         ondulo::change_extension(ondulo::to_local_path(PictureFileName), "wav"));
 
     std::int64_t frames = 0;
+    ondulo::SampleStats stats;
     const bool written = guarded([&] {
-        frames = ondulo::write_wav_file(ondulo::to_local_path(SoundFileName), SampleSettings, plan,
-                                        EnvelopeNodes, [this](int) {
-                                            DrawProgress(ondulo::kPictureColumns);
-                                            ++ProgressCounter;
-                                        });
+        frames = ondulo::write_wav_file(
+            ondulo::to_local_path(SoundFileName), SampleSettings, plan, EnvelopeNodes,
+            [this](int) {
+                DrawProgress(ondulo::kPictureColumns);
+                ++ProgressCounter;
+            },
+            &stats);
     });
     if (!written)
         return;
     setCaption(ui->TactsLabel, QStringLiteral("сгенерировано выборок: %1").arg(frames));
+    // The caption stays as laid out; what wrapped around is told on hovering it.
+    ui->TactsLabel->setToolTip(
+        stats.wrapped == 0
+            ? QString()
+            : QStringLiteral("Переполнение: у %1 из %2 выборок сумма гармоник вышла за пределы и "
+                             "«перевернулась» (пик %3 % полной шкалы), звук искажён")
+                  .arg(stats.wrapped)
+                  .arg(stats.samples)
+                  .arg(stats.peak * 100 / ondulo::full_scale(SampleSettings.BitsPerSample)));
     updateOpenWAV();
     repaint();
 }
@@ -868,7 +912,34 @@ void TF1::forwardMoveOverPicture(QObject* watched, const QMouseEvent& event) {
         BMP_sampleMouseMove(event.buttons(), event.modifiers(), at.x(), at.y());
 }
 
+bool TF1::pictureKey(QObject* watched, const QKeyEvent& key) {
+    const auto* widget = qobject_cast<QWidget*>(watched);
+    // In a text edit the keys are the edit's own.
+    if (widget == nullptr || widget->window() != this ||
+        qobject_cast<const QLineEdit*>(widget) != nullptr ||
+        qobject_cast<const QTextEdit*>(widget) != nullptr)
+        return false;
+    const QKeyCombination keys = key.keyCombination();
+    if (keys == QKeyCombination(Qt::ControlModifier, Qt::Key_Z)) {
+        undoPicture();
+        return true;
+    }
+    if (keys == QKeyCombination(Qt::ControlModifier, Qt::Key_Y) ||
+        keys == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z)) {
+        redoPicture();
+        return true;
+    }
+    return false;
+}
+
 bool TF1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && pictureKey(watched, *static_cast<QKeyEvent*>(event)))
+        return true;
+    // Start's hint is worked out when it is shown, for the settings and picture of that moment.
+    if (event->type() == QEvent::ToolTip && watched == ui->Start) {
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), startHint(), ui->Start);
+        return true;
+    }
     // A right-button stroke goes on over the picture even when the button was pressed
     // elsewhere after a stroke released outside it: the stroke was never ended.
     if (event->type() == QEvent::MouseMove)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "main_form/file_dialog.h"
+#include "picture/picture_history.h"
 #include "player/player.h"
 #include "settings/sample_settings.h"
 #include "synth/envelope_nodes.h"
@@ -60,6 +61,13 @@ public:
                              int Y);
     void BMP_sampleMouseUp();
     void ClearButtonClick();
+    /// Takes the last change of the picture back (Ctrl+Z), or does it again (Ctrl+Y,
+    /// Ctrl+Shift+Z). A change is a stroke of either button or a clear.
+    void undoPicture();
+    void redoPicture();
+    /// Start's hint: the highest sum the harmonics can reach over the picture, with a warning
+    /// when it goes beyond full scale.
+    QString startHint() const;
 
     // Picture files.
     FileDialog OpenBMPDialog{.name = QStringLiteral("OpenBMPDialog"),
@@ -177,6 +185,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    /// Acts on the picture for its undo and redo keys, unless a text edit has them.
+    bool pictureKey(QObject* watched, const class QKeyEvent& key);
     /// The local files among dropped data.
     static QStringList droppedFiles(const class QMimeData& data);
     void FormCreate();
@@ -218,6 +228,7 @@ private:
     /// An empty bar.
     void clearProgressBox(class PaintBox* box);
 
+    ondulo::PictureHistory pictureHistory_;
     std::unique_ptr<Ui::TF1> ui;
     UserDialogs& dialogs_;
     std::array<QRadioButton*, 9> rateButtons_{};

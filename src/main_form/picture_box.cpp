@@ -2,6 +2,8 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
+#include <algorithm>
 
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
@@ -44,8 +46,26 @@ void PictureBox::mousePressEvent(QMouseEvent* event) {
     emit mousePressed(event->button(), position);
 }
 
+QString PictureBox::readout(QPoint position) {
+    const int column = std::clamp(position.x(), 0, ondulo::kPictureColumns - 1);
+    const int height = ondulo::kPictureRows - std::clamp(position.y(), 0, ondulo::kPictureRows - 1);
+    return QStringLiteral("Узел %1\nУровень огибающей: %2 %\nВысота курсора: %3 %")
+        .arg(column)
+        .arg(ondulo::column_level(canvas().blackMask(), column))
+        .arg(height);
+}
+
+void PictureBox::leaveEvent(QEvent*) {
+    QToolTip::hideText();
+}
+
 void PictureBox::mouseMoveEvent(QMouseEvent* event) {
     const QPoint position = event->position().toPoint();
+    // The readout follows the pointer, and keeps out of the way of a stroke.
+    if (event->buttons() == Qt::NoButton && isTopmostAt(position))
+        QToolTip::showText(event->globalPosition().toPoint(), readout(position), this);
+    else
+        QToolTip::hideText();
     if (reaches(position))
         emit mouseMoved(event->buttons(), event->modifiers(), position);
 }

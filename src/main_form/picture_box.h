@@ -17,7 +17,13 @@ public:
     /// Replaces the picture with `image`, which brings a fresh canvas.
     void setImage(QImage image, ondulo::BitmapDepth depth = {});
     /// Replaces the picture with a loaded bitmap, saved back in its own layout.
-    void setBitmap(ondulo::Bitmap bitmap) { setImage(std::move(bitmap.image), std::move(bitmap.depth)); }
+    void setBitmap(ondulo::Bitmap bitmap) {
+        setImage(std::move(bitmap.image), std::move(bitmap.depth));
+    }
+
+    /// The level readout at `position`: the column (its envelope node), the level that column
+    /// gives the envelope and the height of `position`, both in per cent of the picture.
+    QString readout(QPoint position);
 
     /// Whether `position` lies on the picture where no other control covers it.
     bool isTopmostAt(QPoint position) const;
@@ -35,6 +41,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     /// Whether an event at `position` reaches the picture: always while the left button holds

@@ -75,6 +75,15 @@ void Canvas::ellipse(int x1, int y1, int x2, int y2) {
     }
 }
 
+void Canvas::paste(const QImage& part, QPoint at) {
+    const QImage pixels = part.convertToFormat(image_.format());
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x)
+            plot(at.x() + x, at.y() + y, row[x]);
+    }
+}
+
 bool Canvas::isBlack(int x, int y) const {
     if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height())
         return false;

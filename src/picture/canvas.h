@@ -43,6 +43,9 @@ public:
     /// The ellipse inscribed in the box x1..x2-1, y1..y2-1, outlined and filled like a rectangle.
     void ellipse(int x1, int y1, int x2, int y2);
 
+    /// Puts `part` into the picture with its top-left corner at `at`, pixel for pixel.
+    void paste(const QImage& part, QPoint at);
+
     /// True when (x, y) lies in the image and is exactly black.
     bool isBlack(int x, int y) const;
     /// The black pixels of the envelope area (columns 0..440, rows 0..99).

@@ -30,12 +30,19 @@ private:
 
 /// The envelope at frame `j` (0-based) of a node of `perNode` frames that runs from the
 /// previous node's value towards the current one, rounded half to even.
-inline std::int64_t interpolate_envelope(std::int64_t previous, std::int64_t current, std::int64_t j,
-                                         std::int64_t perNode) {
+inline std::int64_t interpolate_envelope(std::int64_t previous, std::int64_t current,
+                                         std::int64_t j, std::int64_t perNode) {
     const double fraction = static_cast<double>(j) / static_cast<double>(perNode);
-    return static_cast<std::int64_t>(
-        std::nearbyint(static_cast<double>(previous) + static_cast<double>(current - previous) * fraction));
+    return static_cast<std::int64_t>(std::nearbyint(
+        static_cast<double>(previous) + static_cast<double>(current - previous) * fraction));
 }
+
+/// The level of column `column` (0..440) in per cent of the picture's height, from its lowest
+/// black pixel at row y: 100 - y; 0 for a column without black.
+int column_level(const BlackMask& black, int column);
+
+/// The highest level of any column, in per cent.
+int highest_level(const BlackMask& black);
 
 /// Reads one node per column from the column's lowest black pixel: level L = 100 - y gives
 /// L * 127 / 100 for 8-bit sound and L * 32767 / 100 for 16-bit sound; a column without

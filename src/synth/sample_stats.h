@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/sample_settings.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -18,6 +20,11 @@ struct SampleStats {
         peak = std::max(peak, other.peak);
     }
 };
+
+/// The highest sum the harmonics of `settings` can reach over an envelope whose highest level
+/// is `highestLevel` per cent, in per cent of full scale: the magnitudes of the amplitudes of
+/// the rows in use, added, times that level. Above 100 the sums wrap around.
+std::int64_t highest_sum_percent(const SampleSettings& settings, int highestLevel);
 
 /// The magnitude of a full-scale sample at `bitsPerSample`: 127 for 8 bits, 32767 for 16, the
 /// envelope's top for each.

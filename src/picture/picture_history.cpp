@@ -1,0 +1,106 @@
+#include "picture/picture_history.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace ondulo {
+
+namespace {
+
+// The smallest rectangle holding every pixel that differs; empty when none does.
+QRect changedArea(const QImage& before, const QImage& after) {
+    if (before.size() != after.size() || before.format() != after.format())
+        return after.rect();
+    const auto rowBytes = static_cast<std::size_t>(after.width()) * sizeof(QRgb);
+    int left = after.width(), right = -1, top = after.height(), bottom = -1;
+    for (int y = 0; y < after.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(before.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(after.constScanLine(y));
+        // Most rows of a stroke are untouched: compare them whole first.
+        if (std::memcmp(a, b, rowBytes) == 0)
+            continue;
+        int first = 0;
+        while (a[first] == b[first])
+            ++first;
+        int last = after.width() - 1;
+        while (a[last] == b[last])
+            --last;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = std::min(top, y);
+        bottom = y;
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+} // namespace
+
+void PictureHistory::begin(const Canvas& canvas) {
+    if (open_)
+        end(canvas);
+    open_ = canvas.image();
+}
+
+void PictureHistory::end(const Canvas& canvas) {
+    if (!open_)
+        return;
+    const QImage before = *std::exchange(open_, std::nullopt);
+    const QRect area = changedArea(before, canvas.image());
+    if (area.isEmpty())
+        return;
+    done_.push_back({area, pack(before, area), pack(canvas.image(), area)});
+    if (done_.size() > limit_)
+        done_.pop_front();
+    undone_.clear();
+}
+
+bool PictureHistory::undo(Canvas& canvas) {
+    end(canvas);
+    if (done_.empty())
+        return false;
+    Step step = std::move(done_.back());
+    done_.pop_back();
+    unpack(canvas, step.area, step.before);
+    undone_.push_back(std::move(step));
+    return true;
+}
+
+bool PictureHistory::redo(Canvas& canvas) {
+    end(canvas);
+    if (undone_.empty())
+        return false;
+    Step step = std::move(undone_.back());
+    undone_.pop_back();
+    unpack(canvas, step.area, step.after);
+    done_.push_back(std::move(step));
+    return true;
+}
+
+void PictureHistory::clear() {
+    open_.reset();
+    done_.clear();
+    undone_.clear();
+}
+
+std::size_t PictureHistory::memoryUsed() const {
+    std::size_t bytes = open_ ? static_cast<std::size_t>(open_->sizeInBytes()) : 0;
+    for (const auto* steps : {&done_, &undone_})
+        for (const Step& step : *steps)
+            bytes += static_cast<std::size_t>(step.before.size() + step.after.size());
+    return bytes;
+}
+
+QByteArray PictureHistory::pack(const QImage& image, const QRect& area) {
+    const QImage part = image.copy(area).convertToFormat(QImage::Format_RGB32);
+    // A picture of black and white compresses to a fraction of its pixels.
+    return qCompress(part.constBits(), static_cast<int>(part.sizeInBytes()), 1);
+}
+
+void PictureHistory::unpack(Canvas& canvas, const QRect& area, const QByteArray& packed) {
+    const QByteArray pixels = qUncompress(packed);
+    const QImage part(reinterpret_cast<const uchar*>(pixels.constData()), area.width(),
+                      area.height(), area.width() * 4, QImage::Format_RGB32);
+    canvas.paste(part, area.topLeft());
+}
+
+} // namespace ondulo

@@ -1,0 +1,308 @@
+#include "bmp_fixture.h"
+#include "main_form/picture_box.h"
+#include "picture/bitmap_file.h"
+#include "window_fixture.h"
+#include "window_mouse.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolTip>
+#include <QtTest>
+
+namespace {
+
+QImage filled(QRgb color) {
+    QImage image(441, 100, QImage::Format_RGB32);
+    image.fill(color);
+    return image;
+}
+
+// Black along the top row only: every column at full height.
+QImage topRow() {
+    QImage image = filled(ondulo::Canvas::kWhite);
+    for (int x = 0; x < 441; ++x)
+        image.setPixel(x, 0, qRgb(0, 0, 0));
+    return image;
+}
+
+} // namespace
+
+class TestUndoReadout : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void strokeUndoneAndRedone();
+    void pausedStrokeIsOneStep();
+    void clearUndone();
+    void openStartsAFreshHistory();
+    void keysInAnEditAreTheEdits();
+    void keepsTheLast100Steps();
+    void startWritesThePictureAfterUndo();
+    void historyOfALargePictureStaysSmall();
+    void readout_data();
+    void readout();
+    void readoutFollowsAndHides();
+    void startHintPredictsThePeak_data();
+    void startHintPredictsThePeak();
+    void wrappedSamplesAreCounted_data();
+    void wrappedSamplesAreCounted();
+
+private:
+    ondulo::Canvas& canvas() { return picture_->canvas(); }
+    void keys(QKeyCombination combination) {
+        QTest::keyClick(QApplication::focusWidget(), combination.key(),
+                        combination.keyboardModifiers());
+    }
+    void stroke(int x0, int y0, int x1, int y1) {
+        mouse_->press(Qt::LeftButton, x0, y0);
+        mouse_->move(x1, y1);
+        mouse_->release(Qt::LeftButton, x1, y1);
+    }
+    static constexpr QKeyCombination kUndo{Qt::ControlModifier, Qt::Key_Z};
+    static constexpr QKeyCombination kRedo{Qt::ControlModifier, Qt::Key_Y};
+    static constexpr QKeyCombination kRedoShift{Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z};
+
+    std::unique_ptr<WindowFixture> f_;
+    PictureBox* picture_ = nullptr;
+    std::unique_ptr<Mouse> mouse_;
+};
+
+void TestUndoReadout::init() {
+    f_ = std::make_unique<WindowFixture>();
+    f_->window->show();
+    QVERIFY(QTest::qWaitForWindowActive(f_->window.get()));
+    picture_ = f_->get<PictureBox>("BMP_sample");
+    mouse_ = std::make_unique<Mouse>(*f_->window, picture_);
+    QCOMPARE(QApplication::focusWidget(), f_->get<QPushButton>("Start"));
+}
+
+void TestUndoReadout::cleanup() {
+    mouse_.reset();
+    f_.reset();
+}
+
+void TestUndoReadout::strokeUndoneAndRedone() {
+    stroke(10, 50, 100, 50);
+    QVERIFY(canvas().isBlack(50, 50));
+    keys(kUndo);
+    QVERIFY(!canvas().isBlack(50, 50));
+    QVERIFY(canvas().isBlack(220, 0)); // the Λ stays
+    keys(kRedo);
+    QVERIFY(canvas().isBlack(50, 50));
+    keys(kUndo);
+    keys(kRedoShift);
+    QVERIFY(canvas().isBlack(50, 50));
+    keys(kRedo); // nothing more to redo
+    keys(kUndo);
+    keys(kUndo); // nothing more to undo
+    QVERIFY(!canvas().isBlack(50, 50));
+    QVERIFY(canvas().isBlack(220, 0));
+}
+
+void TestUndoReadout::pausedStrokeIsOneStep() {
+    mouse_->press(Qt::LeftButton, 10, 60);
+    mouse_->move(50, 60);
+    mouse_->move(80, 70, Qt::ShiftModifier); // a pause: nothing drawn
+    mouse_->move(120, 60);
+    mouse_->release(Qt::LeftButton, 120, 60);
+    QVERIFY(canvas().isBlack(30, 60));
+    QVERIFY(canvas().isBlack(100, 60));
+    keys(kUndo);
+    QVERIFY(!canvas().isBlack(30, 60));
+    QVERIFY(!canvas().isBlack(100, 60));
+    // An erasing stroke is a step of its own.
+    picture_->setImage(filled(ondulo::Canvas::kBlack));
+    mouse_->press(Qt::RightButton, 200, 50);
+    mouse_->release(Qt::RightButton, 200, 50);
+    QVERIFY(!canvas().isBlack(200, 50));
+    keys(kUndo);
+    QVERIFY(canvas().isBlack(200, 50));
+}
+
+void TestUndoReadout::clearUndone() {
+    QTest::mouseClick(f_->get<QPushButton>("ClearButton"), Qt::LeftButton);
+    QVERIFY(!canvas().isBlack(220, 0));
+    f_->get<QPushButton>("Start")->setFocus();
+    keys(kUndo);
+    QVERIFY(canvas().isBlack(220, 0));
+    keys(kRedo);
+    QVERIFY(!canvas().isBlack(220, 0));
+}
+
+void TestUndoReadout::openStartsAFreshHistory() {
+    stroke(10, 50, 100, 50);
+    writeFile(f_->folder.path("row.bmp"),
+              bmpBytes(24, 441, 100, [](int, int y) { return y == 30; }));
+    f_->window->openFiles({"row.bmp"});
+    keys(kUndo); // nothing to undo in the opened picture
+    QVERIFY(canvas().isBlack(200, 30));
+    QVERIFY(!canvas().isBlack(50, 50));
+    QVERIFY(!canvas().isBlack(220, 0));
+    // Saving does not touch the history.
+    stroke(10, 80, 100, 80);
+    f_->window->SaveBMPClick();
+    keys(kUndo);
+    QVERIFY(!canvas().isBlack(50, 80));
+}
+
+void TestUndoReadout::keysInAnEditAreTheEdits() {
+    stroke(10, 50, 100, 50);
+    auto* edit = f_->get<QLineEdit>("Edit1");
+    edit->setFocus();
+    edit->end(false);
+    QTest::keyClicks(edit, "5");
+    QCOMPARE(edit->text(), QString("4405"));
+    keys(kUndo);
+    QCOMPARE(edit->text(), QString("440"));
+    QVERIFY(canvas().isBlack(50, 50)); // the picture kept its stroke
+    keys(kRedoShift);
+    QCOMPARE(edit->text(), QString("4405"));
+    QVERIFY(canvas().isBlack(50, 50));
+}
+
+void TestUndoReadout::keepsTheLast100Steps() {
+    picture_->setImage(filled(ondulo::Canvas::kWhite));
+    for (int k = 0; k <= 100; ++k)
+        stroke(10 + 3 * k, 5, 10 + 3 * k, 95); // 101 vertical lines
+    for (int k = 0; k <= 100; ++k)
+        keys(kUndo);
+    QVERIFY(canvas().isBlack(10, 50)); // the first stroke is no longer in the history
+    for (int k = 1; k <= 100; ++k)
+        QVERIFY2(!canvas().isBlack(10 + 3 * k, 50), qPrintable(QString::number(k)));
+}
+
+void TestUndoReadout::startWritesThePictureAfterUndo() {
+    f_->window->StartClick();
+    const QByteArray untouched = readFile(f_->folder.path("default.wav"));
+    stroke(0, 10, 440, 10);
+    f_->window->StartClick();
+    const QByteArray drawn = readFile(f_->folder.path("default.wav"));
+    QVERIFY(drawn != untouched);
+    f_->get<QPushButton>("Start")->setFocus();
+    keys(kUndo);
+    f_->window->StartClick();
+    QCOMPARE(readFile(f_->folder.path("default.wav")), untouched);
+    keys(kRedo);
+    f_->window->SaveBMPClick();
+    QVERIFY(ondulo::Canvas(ondulo::load_bitmap(f_->folder.path("default.bmp"))).isBlack(200, 10));
+}
+
+void TestUndoReadout::historyOfALargePictureStaysSmall() {
+    ondulo::Canvas large(filled(ondulo::Canvas::kWhite).scaled(2000, 1500));
+    ondulo::PictureHistory history;
+    for (int k = 0; k < 150; ++k) {
+        history.begin(large);
+        large.moveTo(k, 0);
+        large.lineTo(k + 50, 1499);
+        history.end(large);
+    }
+    history.begin(large);
+    large.rectangle(-1, -1, 2001, 1501); // a clear of the whole picture
+    history.end(large);
+    QCOMPARE(history.undoCount(), std::size_t(100));
+    // 100 full copies would take 1.2 GB; what changed, compressed, takes well under 4 MB.
+    QVERIFY2(history.memoryUsed() < 4 * 1024 * 1024,
+             qPrintable(QString::number(history.memoryUsed())));
+    QVERIFY(history.undo(large));
+    QVERIFY(large.isBlack(149, 0));
+}
+
+void TestUndoReadout::readout_data() {
+    QTest::addColumn<bool>("cleared");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("apex of the Λ")
+        << false << QPoint(220, 50) << "Узел 220\nУровень огибающей: 100 %\nВысота курсора: 50 %";
+    QTest::newRow("middle of the rise")
+        << false << QPoint(110, 20) << "Узел 110\nУровень огибающей: 50 %\nВысота курсора: 80 %";
+    QTest::newRow("no black pixel")
+        << true << QPoint(5, 9) << "Узел 5\nУровень огибающей: 0 %\nВысота курсора: 91 %";
+}
+
+void TestUndoReadout::readout() {
+    QFETCH(bool, cleared);
+    QFETCH(QPoint, at);
+    QFETCH(QString, text);
+    if (cleared)
+        f_->window->ClearButtonClick();
+    QCOMPARE(picture_->readout(at), text);
+}
+
+void TestUndoReadout::readoutFollowsAndHides() {
+    mouse_->move(220, 50);
+    QTRY_COMPARE(QToolTip::text(), picture_->readout(QPoint(220, 50)));
+    mouse_->move(100, 80);
+    QTRY_COMPARE(QToolTip::text(), picture_->readout(QPoint(100, 80)));
+    // Never during a stroke.
+    mouse_->press(Qt::LeftButton, 100, 80);
+    mouse_->move(150, 80);
+    QTRY_VERIFY(!QToolTip::isVisible());
+    mouse_->release(Qt::LeftButton, 150, 80);
+    // Gone when the pointer leaves the picture.
+    mouse_->move(200, 50);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(picture_, &leave);
+    QTRY_VERIFY(!QToolTip::isVisible());
+}
+
+void TestUndoReadout::startHintPredictsThePeak_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("second");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("one row of 20 %") << 1 << 15 << "Наибольшая сумма гармоник: 20 % полной шкалы";
+    QTest::newRow("20 % and 15 %") << 2 << 15 << "Наибольшая сумма гармоник: 35 % полной шкалы";
+    QTest::newRow("20 % and -90 %")
+        << 2 << -90
+        << "Наибольшая сумма гармоник: 110 % полной шкалы\nВнимание: сумма выйдет за "
+           "пределы выборки, выборки «перевернутся», и звук будет искажён";
+}
+
+void TestUndoReadout::startHintPredictsThePeak() {
+    QFETCH(int, count);
+    QFETCH(int, second);
+    QFETCH(QString, hint);
+    f_->window->SampleSettings.HarmonicCount = count;
+    f_->window->SampleSettings.Harmonics[1].Amplitude = second;
+    QCOMPARE(f_->window->startHint(), hint);
+    // A lower picture lowers it: half height.
+    picture_->setImage(
+        ondulo::decode_bitmap(bmpBytes(24, 441, 100, [](int, int y) { return y == 50; })).image);
+    QVERIFY(f_->window->startHint().startsWith(
+        QString("Наибольшая сумма гармоник: %1 %")
+            .arg((20 + std::abs(second) * (count > 1 ? 1 : 0)) * 50 / 100)));
+    // The caption stays as laid out.
+    QCOMPARE(f_->get<QPushButton>("Start")->text(), QString("Старт"));
+}
+
+void TestUndoReadout::wrappedSamplesAreCounted_data() {
+    QTest::addColumn<int>("second");
+    QTest::addColumn<QString>("hint");
+    // 8000 Hz, 1 s: 7938 frames; two rows whose sine is 1 at every frame over a full envelope
+    // that rises across the first node's 18 frames.
+    QTest::newRow("150 %")
+        << 50
+        << "Переполнение: у 7925 из 7938 выборок сумма гармоник вышла за пределы и "
+           "«перевернулась» (пик 150 % полной шкалы), звук искажён";
+    QTest::newRow("in range") << -50 << "";
+}
+
+void TestUndoReadout::wrappedSamplesAreCounted() {
+    QFETCH(int, second);
+    QFETCH(QString, hint);
+    picture_->setImage(topRow());
+    ondulo::SampleSettings& s = f_->window->SampleSettings;
+    s.SampleRate = 8000;
+    s.HarmonicCount = 2;
+    s.Harmonics[0] = {0, 100, 90, 1};
+    s.Harmonics[1] = {0, second, 90, 1};
+    f_->window->StartClick();
+    auto* label = f_->get<QLabel>("TactsLabel");
+    QCOMPARE(label->text(), QString("сгенерировано выборок: 7938"));
+    QCOMPARE(label->toolTip(), hint);
+}
+
+QTEST_MAIN(TestUndoReadout)
+#include "test_undo_readout.moc"
