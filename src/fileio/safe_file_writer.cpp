@@ -19,6 +19,7 @@ namespace ondulo {
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 18;
+constexpr std::uint64_t kWriteOutStep = 8 << 20;
 
 // The file that a write to `path` really replaces: the end of a symbolic link, so that the
 // link itself survives.
@@ -162,8 +163,16 @@ void SafeFileWriter::flush() {
         }
         p += n;
         left -= static_cast<std::size_t>(n);
+        written_ += static_cast<std::uint64_t>(n);
     }
     buffer_.clear();
+    // Start the disk on what is written so far, so that it works while the rest is being
+    // made, and the final sync has little left to wait for. Only a hint: failures show there.
+    if (written_ - writingOut_ >= kWriteOutStep) {
+        ::sync_file_range(fd_, static_cast<off64_t>(writingOut_),
+                          static_cast<off64_t>(written_ - writingOut_), SYNC_FILE_RANGE_WRITE);
+        writingOut_ = written_;
+    }
 }
 
 void SafeFileWriter::commit() {

@@ -44,6 +44,8 @@ private:
     std::string temp_; ///< the named stand-in, if any
     int fd_ = -1;
     std::vector<std::uint8_t> buffer_;
+    std::uint64_t written_ = 0;    ///< bytes handed to the file so far
+    std::uint64_t writingOut_ = 0; ///< bytes the disk was asked to start writing
 };
 
 /// Removes the named temporary file of a write in progress, if there is one. Async-signal-safe:

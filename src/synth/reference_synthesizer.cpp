@@ -57,8 +57,9 @@ std::int64_t ReferenceSynthesizer::run(const SampleSink& sink, const NodeProgres
         for (std::int64_t j = 0; j < perNode; ++j) {
             const std::int64_t envelope = interpolate_envelope(previous, current, j, perNode);
             ++sampleIndex;
+            // One value per frame, written to every channel.
+            const std::uint16_t value = sample(sampleIndex, envelope);
             for (int c = 0; c < plan_.channels; ++c) {
-                const std::uint16_t value = sample(sampleIndex, envelope); // each channel alike
                 block.push_back(static_cast<std::uint8_t>(value));
                 if (bytes == 2)
                     block.push_back(static_cast<std::uint8_t>(value >> 8));

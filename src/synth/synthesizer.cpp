@@ -35,34 +35,28 @@ Synthesizer::Synthesizer(const SampleSettings& settings, const SoundPlan& plan,
 void Synthesizer::computeBlock(std::int64_t first, std::int64_t count,
                                std::vector<std::uint8_t>& out, SampleStats& stats) const {
     const auto n = static_cast<std::size_t>(count);
-    std::vector<double> index(n);
-    std::vector<std::int64_t> envelope(n);
-    std::vector<double> amplitude(n);
-    std::vector<std::uint32_t> sums(n, 0);
+    // Each worker keeps its buffers from block to block: no allocation, no fresh pages.
+    thread_local std::vector<double> index;
+    thread_local std::vector<double> envelope; // whole numbers, exact as doubles
+    thread_local std::vector<std::uint32_t> sums;
+    index.resize(n);
+    envelope.resize(n);
+    sums.assign(n, 0);
     const std::int64_t perNode = plan_.samplesPerNode;
     int node = static_cast<int>(first / perNode);
     std::int64_t j = first % perNode;
     for (std::size_t f = 0; f < n; ++f) {
-        envelope[f] = interpolate_envelope(nodes_[node - 1], nodes_[node], j, perNode);
+        envelope[f] =
+            static_cast<double>(interpolate_envelope(nodes_[node - 1], nodes_[node], j, perNode));
         index[f] = static_cast<double>(first + static_cast<std::int64_t>(f) + 1);
         if (++j == perNode) {
             j = 0;
             ++node;
         }
     }
-    for (const Row& row : rows_) {
-        // The envelope holds its value for several frames at a time: divide once per value.
-        std::int64_t lastEnvelope = -1;
-        double lastAmplitude = 0;
-        for (std::size_t f = 0; f < n; ++f) {
-            if (envelope[f] != lastEnvelope) {
-                lastEnvelope = envelope[f];
-                lastAmplitude = static_cast<double>(row.amplitude * lastEnvelope) / 100;
-            }
-            amplitude[f] = lastAmplitude;
-        }
-        kernel_(row.step, row.phase, index.data(), amplitude.data(), sums.data(), n);
-    }
+    for (const Row& row : rows_)
+        kernel_(row.step, row.phase, static_cast<double>(row.amplitude), index.data(),
+                envelope.data(), sums.data(), n);
 
     const int bytes = plan_.bytesPerSample();
     // The range a sum may take before the file's width wraps it: 16-bit samples are signed,

@@ -5,14 +5,16 @@
 namespace ondulo {
 
 #ifdef ONDULO_HAVE_SIMD_KERNELS
-void add_terms_avx2(double, double, const double*, const double*, std::uint32_t*, std::size_t);
-void add_terms_avx512(double, double, const double*, const double*, std::uint32_t*, std::size_t);
+void add_terms_avx2(double, double, double, const double*, const double*, std::uint32_t*,
+                    std::size_t);
+void add_terms_avx512(double, double, double, const double*, const double*, std::uint32_t*,
+                      std::size_t);
 #endif
 
-void add_terms_plain(double step, double phase, const double* index, const double* amplitude,
-                     std::uint32_t* sums, std::size_t n) {
+void add_terms_plain(double step, double phase, double rowAmplitude, const double* index,
+                     const double* envelope, std::uint32_t* sums, std::size_t n) {
     for (std::size_t f = 0; f < n; ++f)
-        sums[f] += sine_term(step, index[f], phase, amplitude[f]);
+        sums[f] += sine_term(step, index[f], phase, rowAmplitude * envelope[f] / 100);
 }
 
 std::vector<NamedTermKernel> available_term_kernels() {

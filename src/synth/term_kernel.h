@@ -6,11 +6,12 @@
 
 namespace ondulo {
 
-/// Adds one harmonic's terms to a block of frames: for each f < n,
-/// sums[f] += sine_term(step, index[f], phase, amplitude[f]) (modulo 2^32; the sample keeps
-/// the low 8 or 16 bits). Every kernel gives exactly the terms of `sine_term`.
-using TermKernel = void (*)(double step, double phase, const double* index, const double* amplitude,
-                            std::uint32_t* sums, std::size_t n);
+/// Adds one harmonic's terms to a block of consecutive frames (index[f] = index[0] + f): for
+/// each f < n, with the frame's amplitude a = rowAmplitude * envelope[f] / 100 (the product is
+/// an integer below 2^53, so exact), sums[f] += sine_term(step, index[f], phase, a) (modulo
+/// 2^32; the sample keeps the low 8 or 16 bits). Every kernel gives exactly those terms.
+using TermKernel = void (*)(double step, double phase, double rowAmplitude, const double* index,
+                            const double* envelope, std::uint32_t* sums, std::size_t n);
 
 /// The plain kernel: one std::sin per frame.
 void add_terms_plain(double step, double phase, const double* index, const double* amplitude,

@@ -1,7 +1,6 @@
 // The term kernel for AVX2: four lanes. Compiled with -mavx2; -ffp-contract=off keeps every
 // multiplication and addition separately rounded.
 #include <immintrin.h>
-#include <sleef.h>
 
 #include <cstdint>
 
@@ -13,6 +12,9 @@ inline VD v_set1(double v) {
 }
 inline VD v_load(const double* p) {
     return _mm256_loadu_pd(p);
+}
+inline void v_store(double* p, VD a) {
+    _mm256_store_pd(p, a);
 }
 inline VD v_add(VD a, VD b) {
     return _mm256_add_pd(a, b);
@@ -52,5 +54,4 @@ inline void v_add_int32(std::uint32_t* sums, VD a) {
 
 #define KERNEL_NAME add_terms_avx2
 #define LANES 4
-#define V_SIN Sleef_sind4_u35avx2
 #include "synth/term_kernel_simd.h"

@@ -1,7 +1,6 @@
 // The term kernel for AVX-512: eight lanes. Compiled with -mavx512f; -ffp-contract=off keeps
 // every multiplication and addition separately rounded.
 #include <immintrin.h>
-#include <sleef.h>
 
 #include <cstdint>
 
@@ -14,6 +13,9 @@ inline VD v_set1(double v) {
 }
 inline VD v_load(const double* p) {
     return _mm512_loadu_pd(p);
+}
+inline void v_store(double* p, VD a) {
+    _mm512_store_pd(p, a);
 }
 inline VD v_add(VD a, VD b) {
     return _mm512_add_pd(a, b);
@@ -60,5 +62,4 @@ inline void v_add_int32(std::uint32_t* sums, VD a) {
 
 #define KERNEL_NAME add_terms_avx512
 #define LANES 8
-#define V_SIN Sleef_sind8_u35avx512f
 #include "synth/term_kernel_simd.h"
