@@ -5,14 +5,17 @@
 //   plain   - the straightforward loop (per frame: the envelope once, each row's term once
 //             with std::sin, the value written to every channel), through the same writer;
 //   write   - the writer alone, writing as many bytes, with its fsync.
-// Checks that the engine's file equals the plain loop's byte for byte, then prints a table of
-// the times and both ratios. Usage: synthesis_bench [--seconds N] (default 1521).
+// The engine and the write alone are timed three times each, alternately, and their medians
+// are kept: the disk's own sync time varies from run to run. Checks that the engine's file
+// equals the plain loop's byte for byte, then prints a table of the times and both ratios.
+// Usage: synthesis_bench [--seconds N] (default 1521).
 #include "fileio/safe_file_writer.h"
 #include "synth/reference_synthesizer.h"
 #include "synth/sound_plan.h"
 #include "synth/wav_file.h"
 #include "synth/wav_header.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -147,14 +150,25 @@ int main(int argc, char** argv) {
     for (const Case& c : kCases) {
         const SampleSettings s = benchSettings(seconds, c.amplitude);
         const EnvelopeNodes nodes = nodesOf(c.level);
-        double engine = 0;
+        std::vector<double> engines;
+        std::vector<double> writes;
         long peakKiB = 0;
-        if (!renderEngine("bench-engine.wav", s, *plan, nodes, engine, peakKiB)) {
-            std::fprintf(stderr, "the engine failed\n");
-            return 1;
+        for (int run = 0; run < 3; ++run) {
+            double engine = 0;
+            long peak = 0;
+            if (!renderEngine("bench-engine.wav", s, *plan, nodes, engine, peak)) {
+                std::fprintf(stderr, "the engine failed\n");
+                return 1;
+            }
+            engines.push_back(engine);
+            peakKiB = std::max(peakKiB, peak);
+            writes.push_back(writeOnly("bench-write.bin", fileBytes));
         }
+        std::sort(engines.begin(), engines.end());
+        std::sort(writes.begin(), writes.end());
+        const double engine = engines[1];
+        const double write = writes[1];
         const double plain = renderPlain("bench-plain.wav", s, *plan, nodes);
-        const double write = writeOnly("bench-write.bin", fileBytes);
         const bool same = sameFiles("bench-engine.wav", "bench-plain.wav");
         allSame = allSame && same;
         std::remove("bench-engine.wav");

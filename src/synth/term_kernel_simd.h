@@ -13,7 +13,8 @@
 // Why the bytes match the plain loop: the plain loop rounds sin(x) * amplitude, with
 // x = step * index + phase formed with two roundings (no fused multiply-add anywhere). The
 // rotation's sine differs from std::sin(x) by less than
-//   2^-51 * X    the roundings of x and of the anchor's argument (X = |x| + |phase|), plus
+//   2^-51 * X    the roundings of x and of the anchor's argument (X = |x| + |phase|, taken
+//                at the block's largest argument), plus
 //   2^-40        k <= 512 rotations, each within 5 * 2^-53 of exact (and std's own error),
 // and the frame's amplitude, taken as (rowAmplitude / 100) * envelope rather than divided,
 // lies within 2^-51 * |a| of the plain loop's a; so the product differs from the plain loop's
@@ -24,6 +25,7 @@
 
 #include "synth/sine_term.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -42,10 +44,22 @@ constexpr std::size_t kAnchorSteps = 512;
 
 void KERNEL_NAME(double step, double phase, double rowAmplitude, const double* index,
                  const double* envelope, std::uint32_t* sums, std::size_t n) {
+    if (n == 0)
+        return;
+    // The argument grows with the frame, so its largest magnitude in the block is at an end;
+    // the envelope's largest value is 32767. Blocks beyond the bounds take the plain path.
+    const double largestArgument =
+        std::max(std::fabs(step * index[0] + phase), std::fabs(step * index[n - 1] + phase));
+    if (!(largestArgument <= kLargestArgument) ||
+        !(std::fabs(rowAmplitude) * 32767 / 100 < kLargestAmplitude)) {
+        for (std::size_t f = 0; f < n; ++f)
+            sums[f] += sine_term(step, index[f], phase, rowAmplitude * envelope[f] / 100);
+        return;
+    }
+    const VD vMargin =
+        v_set1((largestArgument + std::fabs(phase)) * kArgumentMargin + kRotationMargin);
     const VD vScale = v_set1(rowAmplitude / 100);
-    const VD vStep = v_set1(step);
-    const VD vPhase = v_set1(phase);
-    const VD vAbsPhase = v_set1(std::fabs(phase));
+    const VD vHalf = v_set1(0.5);
     const double stride = step * LANES;
     const VD vCos = v_set1(std::cos(stride));
     const VD vSin = v_set1(std::sin(stride));
@@ -54,14 +68,11 @@ void KERNEL_NAME(double step, double phase, double rowAmplitude, const double* i
     std::size_t rotations = kAnchorSteps;
     std::size_t f = 0;
     for (; f + LANES <= n; f += LANES) {
-        const VD x = v_add(v_mul(vStep, v_load(index + f)), vPhase);
         if (rotations == kAnchorSteps) {
             alignas(64) double s[LANES];
             alignas(64) double c[LANES];
-            alignas(64) double args[LANES];
-            v_store(args, x);
             for (std::size_t lane = 0; lane < LANES; ++lane)
-                ::sincos(args[lane], &s[lane], &c[lane]);
+                ::sincos(step * index[f + lane] + phase, &s[lane], &c[lane]);
             sine = v_load(s);
             cosine = v_load(c);
             rotations = 0;
@@ -70,13 +81,8 @@ void KERNEL_NAME(double step, double phase, double rowAmplitude, const double* i
         const VD p = v_mul(sine, a);
         const VD r = v_round(p);
         // Distance to the nearest tie, against the margin the rotation's error needs.
-        const VD tie = v_abs(v_sub(v_abs(v_sub(p, r)), v_set1(0.5)));
-        const VD bound = v_add(v_mul(v_add(v_abs(x), vAbsPhase), v_set1(kArgumentMargin)),
-                               v_set1(kRotationMargin));
-        const VD margin = v_mul(v_abs(a), bound);
-        const unsigned unsafe = v_mask_le(tie, margin) |
-                                v_mask_gt(v_abs(x), v_set1(kLargestArgument)) |
-                                v_mask_ge(v_abs(a), v_set1(kLargestAmplitude));
+        const VD tie = v_abs(v_sub(v_abs(v_sub(p, r)), vHalf));
+        const unsigned unsafe = v_mask_le(tie, v_mul(v_abs(a), vMargin));
         if (unsafe == 0) {
             v_add_int32(sums + f, r);
         } else {
