@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <mutex>
@@ -42,18 +44,33 @@ void Synthesizer::computeBlock(std::int64_t first, std::int64_t count,
     index.resize(n);
     envelope.resize(n);
     sums.assign(n, 0);
+    // The envelope node by node, as interpolate_envelope() gives it. Between two nodes of the
+    // picture (0..32767) the interpolated value is not negative, and there adding and taking
+    // away 2^52 rounds it to the nearest integer, halves to even, exactly as std::nearbyint
+    // does, without a call.
     const std::int64_t perNode = plan_.samplesPerNode;
+    const auto per = static_cast<double>(perNode);
     int node = static_cast<int>(first / perNode);
     std::int64_t j = first % perNode;
-    for (std::size_t f = 0; f < n; ++f) {
-        envelope[f] =
-            static_cast<double>(interpolate_envelope(nodes_[node - 1], nodes_[node], j, perNode));
-        index[f] = static_cast<double>(first + static_cast<std::int64_t>(f) + 1);
-        if (++j == perNode) {
-            j = 0;
-            ++node;
+    for (std::size_t f = 0; f < n;) {
+        const auto previous = static_cast<double>(nodes_[node - 1]);
+        const auto rise = static_cast<double>(nodes_[node] - nodes_[node - 1]);
+        const std::size_t end = std::min(n, f + static_cast<std::size_t>(perNode - j));
+        if (nodes_[node - 1] >= 0 && nodes_[node] >= 0) {
+            for (; f < end; ++f, ++j) {
+                const double exact = previous + rise * (static_cast<double>(j) / per);
+                envelope[f] = (exact + 0x1p52) - 0x1p52;
+            }
+        } else {
+            for (; f < end; ++f, ++j)
+                envelope[f] = static_cast<double>(
+                    interpolate_envelope(nodes_[node - 1], nodes_[node], j, perNode));
         }
+        j = 0;
+        ++node;
     }
+    for (std::size_t f = 0; f < n; ++f)
+        index[f] = static_cast<double>(first + static_cast<std::int64_t>(f) + 1);
     for (const Row& row : rows_)
         kernel_(row.step, row.phase, static_cast<double>(row.amplitude), index.data(),
                 envelope.data(), sums.data(), n);
@@ -63,14 +80,25 @@ void Synthesizer::computeBlock(std::int64_t first, std::int64_t count,
     // 8-bit ones are stored as sum + 127 in 0..255.
     const std::int32_t low = bytes == 1 ? -127 : -32768;
     const std::int32_t high = bytes == 1 ? 128 : 32767;
-    stats = SampleStats{static_cast<std::int64_t>(n), 0, 0};
+    std::int64_t wrapped = 0;
+    std::int64_t peak = 0;
     for (std::size_t f = 0; f < n; ++f) {
         const auto sum = static_cast<std::int32_t>(sums[f]);
-        stats.wrapped += (sum < low || sum > high) ? 1 : 0;
-        stats.peak = std::max<std::int64_t>(stats.peak, sum < 0 ? -std::int64_t{sum} : sum);
+        wrapped += (sum < low || sum > high) ? 1 : 0;
+        peak = std::max<std::int64_t>(peak, sum < 0 ? -std::int64_t{sum} : sum);
     }
+    stats = SampleStats{static_cast<std::int64_t>(n), wrapped, peak};
     out.resize(n * static_cast<std::size_t>(plan_.blockAlign()));
     std::uint8_t* p = out.data();
+    if (std::endian::native == std::endian::little && bytes == 2 && plan_.channels == 2) {
+        // The common case: each frame one little-endian value twice.
+        for (std::size_t f = 0; f < n; ++f) {
+            const std::uint32_t value = sums[f] & 0xFFFF;
+            const std::uint32_t frame = value | value << 16;
+            std::memcpy(p + 4 * f, &frame, 4);
+        }
+        return;
+    }
     for (std::size_t f = 0; f < n; ++f) {
         const auto value =
             static_cast<std::uint16_t>(bytes == 1 ? (sums[f] + 127) & 0xFF : sums[f] & 0xFFFF);
