@@ -57,10 +57,17 @@ void Synthesizer::computeBlock(std::int64_t first, std::int64_t count,
         const auto rise = static_cast<double>(nodes_[node] - nodes_[node - 1]);
         const std::size_t end = std::min(n, f + static_cast<std::size_t>(perNode - j));
         if (nodes_[node - 1] >= 0 && nodes_[node] >= 0) {
-            for (; f < end; ++f, ++j) {
-                const double exact = previous + rise * (static_cast<double>(j) / per);
-                envelope[f] = (exact + 0x1p52) - 0x1p52;
+            // A node has fewer than 2^31 frames (a WAV file holds fewer than 2^32 bytes): a
+            // 32-bit position converts to double in vectors.
+            const auto j0 = static_cast<std::int32_t>(j);
+            const auto count = static_cast<std::int32_t>(end - f);
+            double* out = envelope.data() + f;
+            for (std::int32_t k = 0; k < count; ++k) {
+                const double exact = previous + rise * (static_cast<double>(j0 + k) / per);
+                out[k] = (exact + 0x1p52) - 0x1p52;
             }
+            f = end;
+            j += count;
         } else {
             for (; f < end; ++f, ++j)
                 envelope[f] = static_cast<double>(
