@@ -49,6 +49,18 @@ namespace {
 constexpr std::array<std::int32_t, 9> kRates = {8000,  11025, 12000, 16000, 22050,
                                                 24000, 32000, 44100, 48000};
 
+// The path rules of the core, for the window's file names.
+std::string extensionOf(const QString& name) {
+    return ondulo::extension_of(ondulo::to_local_path(name));
+}
+QString fileNamePart(const QString& name) {
+    return ondulo::from_local_path(ondulo::file_name_part(ondulo::to_local_path(name)));
+}
+// The sound of a picture lies beside it, with its name.
+QString soundFileOf(const QString& picture) {
+    return ondulo::from_local_path(ondulo::change_extension(ondulo::to_local_path(picture), "wav"));
+}
+
 void setCaption(QLabel* label, const QString& text) {
     label->setText(text);
     label->adjustSize();
@@ -251,7 +263,7 @@ std::optional<QString> TF1::chooseFileToOpen(FileDialog& dialog, const char* ext
     // the user changed since.
     if (!dialogs_.execute(this, dialog))
         return std::nullopt;
-    if (ondulo::extension_of(ondulo::to_local_path(dialog.fileName)) != extension) {
+    if (extensionOf(dialog.fileName) != extension) {
         dialogs_.messageBox(refusal);
         return std::nullopt;
     }
@@ -340,20 +352,16 @@ void TF1::pictureStartupStep() {
     updateBMP_name();
     ui->BMP_sample->setBitmap(ondulo::load_bitmap(PictureFileName));
     pictureHistory_.clear();
-    SoundFileName = ondulo::from_local_path(
-        ondulo::change_extension(ondulo::to_local_path(PictureFileName), "wav"));
+    SoundFileName = soundFileOf(PictureFileName);
 }
 
 void TF1::updateSETfilename() {
-    setCaption(ui->SETfilename,
-               QStringLiteral("Файл настроек: ") + ondulo::from_local_path(ondulo::file_name_part(
-                                                       ondulo::to_local_path(SettingsFileName))));
+    setCaption(ui->SETfilename, QStringLiteral("Файл настроек: ") + fileNamePart(SettingsFileName));
     ui->SETfilename->setToolTip(SettingsFileName);
 }
 
 void TF1::updateBMP_name() {
-    setCaption(ui->BMP_name, ondulo::from_local_path(
-                                 ondulo::file_name_part(ondulo::to_local_path(PictureFileName))));
+    setCaption(ui->BMP_name, fileNamePart(PictureFileName));
     ui->BMP_name->setToolTip(PictureFileName);
 }
 
@@ -668,7 +676,7 @@ void TF1::SaveSETasClick() {
 // Synthesis
 
 void TF1::StartClick() {
-    if (ondulo::extension_of(ondulo::to_local_path(PictureFileName)) != ".bmp") {
+    if (extensionOf(PictureFileName) != ".bmp") {
         dialogs_.messageBox(QStringLiteral("Выберите BMP-файл для обработки"));
         return;
     }
@@ -695,8 +703,7 @@ void TF1::amp2wav(const ondulo::SoundPlan& plan) {
     ui->SynthProgressBar->wipe();
     ui->SynthProgressBar->repaint();
     TotalSamples = plan.totalSamples;
-    SoundFileName = ondulo::from_local_path(
-        ondulo::change_extension(ondulo::to_local_path(PictureFileName), "wav"));
+    SoundFileName = soundFileOf(PictureFileName);
 
     std::int64_t frames = 0;
     ondulo::SampleStats stats;
@@ -745,9 +752,7 @@ void TF1::stopPlayer() {
 }
 
 void TF1::updateOpenWAV() {
-    ui->OpenWAV->setText(
-        QStringLiteral("WAV-файл: ") +
-        ondulo::from_local_path(ondulo::file_name_part(ondulo::to_local_path(SoundFileName))));
+    ui->OpenWAV->setText(QStringLiteral("WAV-файл: ") + fileNamePart(SoundFileName));
     ui->OpenWAV->setToolTip(SoundFileName);
 }
 
@@ -819,7 +824,7 @@ void TF1::openFiles(const QStringList& fileNames) {
     for (const QString& given : fileNames) {
         // A full path, as the open dialogs give: the sound of a picture then lies beside it.
         const QString fileName = QFileInfo(given).absoluteFilePath();
-        const std::string extension = ondulo::extension_of(ondulo::to_local_path(fileName));
+        const std::string extension = extensionOf(fileName);
         if (extension == ".bmp")
             openPicture(fileName);
         else if (extension == ".set")

@@ -19,28 +19,6 @@ struct SndfileCloser {
     void operator()(SNDFILE* file) const { sf_close(file); }
 };
 
-std::string rateRefusal(const SoundFormat& format, int rate) {
-    return std::string(format.name) + " takes only the rates " + std::string(format.rates) +
-           " Hz, not " + std::to_string(rate) + " Hz";
-}
-
-bool rateAllowed(const SoundFormat& format, int rate) {
-    if (format.rates.empty())
-        return true;
-    const std::string wanted = std::to_string(rate);
-    std::string_view list = format.rates;
-    while (!list.empty()) {
-        const auto comma = list.find(',');
-        std::string_view item = list.substr(0, comma);
-        while (!item.empty() && item.front() == ' ')
-            item.remove_prefix(1);
-        if (item == wanted)
-            return true;
-        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
-    }
-    return false;
-}
-
 } // namespace
 
 std::int64_t write_sound_file(const std::string& path, const SoundFormat& format,
@@ -49,8 +27,10 @@ std::int64_t write_sound_file(const std::string& path, const SoundFormat& format
                               SampleStats* stats) {
     if (format.major == 0)
         return write_wav_file(path, settings, plan, nodes, progress, stats);
-    if (!rateAllowed(format, plan.sampleRate))
-        throw std::runtime_error(rateRefusal(format, plan.sampleRate));
+    if (!format.takesRate(plan.sampleRate))
+        throw std::runtime_error(std::string(format.name) + " takes only the rates " +
+                                 format.rateList() + " Hz, not " + std::to_string(plan.sampleRate) +
+                                 " Hz");
 
     SF_INFO info{};
     info.samplerate = plan.sampleRate;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,8 +16,13 @@ struct SoundFormat {
     int major;
     /// libsndfile's subformat; 0 to take PCM at the settings' bits (lossless formats).
     int subtype;
-    /// The only rates the format takes; empty for any.
-    std::string_view rates;
+    /// The only rates the format takes, in Hz; all zero for any rate.
+    std::array<int, 5> rates;
+
+    /// Whether the format takes `rate` Hz.
+    bool takesRate(int rate) const;
+    /// "8000, 12000, 16000, 24000, 48000"
+    std::string rateList() const;
 };
 
 /// The format of the extension `extension` (without the dot, letter case ignored), if any.

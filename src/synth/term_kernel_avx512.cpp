@@ -14,9 +14,6 @@ inline VD v_set1(double v) {
 inline VD v_load(const double* p) {
     return _mm512_loadu_pd(p);
 }
-inline void v_store(double* p, VD a) {
-    _mm512_store_pd(p, a);
-}
 inline VD v_add(VD a, VD b) {
     return _mm512_add_pd(a, b);
 }

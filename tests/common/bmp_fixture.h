@@ -4,7 +4,7 @@
 #include <functional>
 
 /// How a fixture bitmap is laid out, as paint programs write them.
-struct BmpSpec {
+struct BmpLayout {
     enum Compression { Rgb = 0, Rle8 = 1, Rle4 = 2, BitFields = 3 };
     int bits = 24;
     int width = 441;
@@ -19,28 +19,28 @@ struct BmpSpec {
 /// of white (index 0), black (1) and grey; 16 bits are 5-5-5 (5-6-5 with bit fields); 24 and
 /// 32 bits direct. Run-length rows start with three literal pixels, then runs; the last row
 /// ends with the end-of-picture mark. `black(x, y)` chooses the pixels, y counted from the top.
-inline QByteArray bmpBytes(const BmpSpec& spec, const std::function<bool(int, int)>& black) {
-    const int bits = spec.bits;
-    const int paletteSize = bits <= 8 ? (spec.paletteSize != 0 ? spec.paletteSize : 1 << bits) : 0;
-    const bool rle = spec.compression == BmpSpec::Rle8 || spec.compression == BmpSpec::Rle4;
-    const bool masks = spec.compression == BmpSpec::BitFields;
-    const int rowBytes = ((spec.width * bits + 31) / 32) * 4;
+inline QByteArray bmpBytes(const BmpLayout& layout, const std::function<bool(int, int)>& black) {
+    const int bits = layout.bits;
+    const int paletteSize = bits <= 8 ? (layout.paletteSize != 0 ? layout.paletteSize : 1 << bits) : 0;
+    const bool rle = layout.compression == BmpLayout::Rle8 || layout.compression == BmpLayout::Rle4;
+    const bool masks = layout.compression == BmpLayout::BitFields;
+    const int rowBytes = ((layout.width * bits + 31) / 32) * 4;
     const int offset = 14 + 40 + 4 * paletteSize + (masks ? 12 : 0);
 
     QByteArray pixels;
-    for (int y = spec.height - 1; y >= 0; --y) {
+    for (int y = layout.height - 1; y >= 0; --y) {
         if (rle) {
             const auto index = [&](int x) { return black(x, y) ? 1 : 0; };
-            const bool four = spec.compression == BmpSpec::Rle4;
+            const bool four = layout.compression == BmpLayout::Rle4;
             pixels.append('\0').append('\3');
             if (four) {
                 pixels.append(char(index(0) << 4 | index(1))).append(char(index(2) << 4));
             } else {
                 pixels.append(char(index(0))).append(char(index(1))).append(char(index(2))).append('\0');
             }
-            for (int x = 3; x < spec.width;) {
+            for (int x = 3; x < layout.width;) {
                 int run = 1;
-                while (x + run < spec.width && run < 255 && index(x + run) == index(x))
+                while (x + run < layout.width && run < 255 && index(x + run) == index(x))
                     ++run;
                 pixels.append(char(run)).append(char(four ? index(x) * 0x11 : index(x)));
                 x += run;
@@ -49,7 +49,7 @@ inline QByteArray bmpBytes(const BmpSpec& spec, const std::function<bool(int, in
             continue;
         }
         QByteArray row(rowBytes, '\0');
-        for (int x = 0; x < spec.width; ++x) {
+        for (int x = 0; x < layout.width; ++x) {
             const bool b = black(x, y);
             if (bits <= 8) {
                 const int index = b ? 1 : 0;
@@ -79,15 +79,15 @@ inline QByteArray bmpBytes(const BmpSpec& spec, const std::function<bool(int, in
     u32(0);
     u32(offset);
     u32(40);
-    u32(spec.width);
-    u32(spec.height);
+    u32(layout.width);
+    u32(layout.height);
     u16(1);
     u16(bits);
-    u32(spec.compression);
+    u32(layout.compression);
     u32(pixels.size());
     u32(2835);
     u32(2835);
-    u32(bits <= 8 && spec.paletteSize != 0 ? paletteSize : 0);
+    u32(bits <= 8 && layout.paletteSize != 0 ? paletteSize : 0);
     u32(0);
     if (masks) {
         u32(0xF800);
@@ -104,7 +104,7 @@ inline QByteArray bmpBytes(const BmpSpec& spec, const std::function<bool(int, in
 
 /// An uncompressed bitmap with a full palette where it has one.
 inline QByteArray bmpBytes(int bits, int width, int height, const std::function<bool(int, int)>& black) {
-    return bmpBytes(BmpSpec{bits, width, height, 0, BmpSpec::Rgb}, black);
+    return bmpBytes(BmpLayout{bits, width, height, 0, BmpLayout::Rgb}, black);
 }
 
 /// Where the pixel data of a fixture bitmap begins.

@@ -140,15 +140,15 @@ void TestPictureFiles::invalidBitmapKeepsThePicture() {
 
 void TestPictureFiles::truncatedBitmapKeepsThePicture_data() {
     QTest::addColumn<QByteArray>("content");
-    for (const BmpSpec& spec :
-         {BmpSpec{1, 441, 100, 0, BmpSpec::Rgb}, BmpSpec{16, 441, 100, 0, BmpSpec::Rgb},
-          BmpSpec{32, 441, 100, 0, BmpSpec::Rgb}, BmpSpec{8, 441, 100, 0, BmpSpec::Rle8}}) {
-        const QByteArray whole = bmpBytes(spec, blackRow30);
-        QTest::addRow("%d bits%s, half", spec.bits,
-                      spec.compression == BmpSpec::Rle8 ? " run-length" : "")
+    for (const BmpLayout& layout :
+         {BmpLayout{1, 441, 100, 0, BmpLayout::Rgb}, BmpLayout{16, 441, 100, 0, BmpLayout::Rgb},
+          BmpLayout{32, 441, 100, 0, BmpLayout::Rgb}, BmpLayout{8, 441, 100, 0, BmpLayout::Rle8}}) {
+        const QByteArray whole = bmpBytes(layout, blackRow30);
+        QTest::addRow("%d bits%s, half", layout.bits,
+                      layout.compression == BmpLayout::Rle8 ? " run-length" : "")
             << whole.left(whole.size() / 2);
-        QTest::addRow("%d bits%s, no pixels", spec.bits,
-                      spec.compression == BmpSpec::Rle8 ? " run-length" : "")
+        QTest::addRow("%d bits%s, no pixels", layout.bits,
+                      layout.compression == BmpLayout::Rle8 ? " run-length" : "")
             << whole.left(bmpPixelOffset(whole));
     }
 }

@@ -9,7 +9,7 @@
 
 using namespace ondulo;
 
-Q_DECLARE_METATYPE(BmpSpec)
+Q_DECLARE_METATYPE(BmpLayout)
 
 namespace {
 
@@ -32,19 +32,19 @@ bool diagonal(int x, int y) {
     return x == y * 4 || x % 50 == 0;
 }
 
-const QList<std::pair<const char*, BmpSpec>>& layouts() {
-    static const QList<std::pair<const char*, BmpSpec>> all{
-        {"1 bit", {1, 441, 100, 0, BmpSpec::Rgb}},
-        {"4 bits", {4, 441, 100, 0, BmpSpec::Rgb}},
-        {"4 bits, 3 colours", {4, 441, 100, 3, BmpSpec::Rgb}},
-        {"8 bits", {8, 441, 100, 0, BmpSpec::Rgb}},
-        {"8 bits, 2 colours", {8, 441, 100, 2, BmpSpec::Rgb}},
-        {"16 bits 5-5-5", {16, 441, 100, 0, BmpSpec::Rgb}},
-        {"16 bits 5-6-5", {16, 441, 100, 0, BmpSpec::BitFields}},
-        {"24 bits", {24, 441, 100, 0, BmpSpec::Rgb}},
-        {"32 bits", {32, 441, 100, 0, BmpSpec::Rgb}},
-        {"8 bits run-length", {8, 441, 100, 0, BmpSpec::Rle8}},
-        {"4 bits run-length", {4, 441, 100, 0, BmpSpec::Rle4}},
+const QList<std::pair<const char*, BmpLayout>>& layouts() {
+    static const QList<std::pair<const char*, BmpLayout>> all{
+        {"1 bit", {1, 441, 100, 0, BmpLayout::Rgb}},
+        {"4 bits", {4, 441, 100, 0, BmpLayout::Rgb}},
+        {"4 bits, 3 colours", {4, 441, 100, 3, BmpLayout::Rgb}},
+        {"8 bits", {8, 441, 100, 0, BmpLayout::Rgb}},
+        {"8 bits, 2 colours", {8, 441, 100, 2, BmpLayout::Rgb}},
+        {"16 bits 5-5-5", {16, 441, 100, 0, BmpLayout::Rgb}},
+        {"16 bits 5-6-5", {16, 441, 100, 0, BmpLayout::BitFields}},
+        {"24 bits", {24, 441, 100, 0, BmpLayout::Rgb}},
+        {"32 bits", {32, 441, 100, 0, BmpLayout::Rgb}},
+        {"8 bits run-length", {8, 441, 100, 0, BmpLayout::Rle8}},
+        {"4 bits run-length", {4, 441, 100, 0, BmpLayout::Rle4}},
     };
     return all;
 }
@@ -184,7 +184,7 @@ void TestPicture::bitmapErrors_data() {
     QTest::addColumn<QString>("error");
     // A run-length picture that claims 167772180 x 65536 pixels in a few hundred bytes.
     QByteArray huge =
-        bmpBytes(BmpSpec{8, 441, 100, 0, BmpSpec::Rle8}, [](int, int) { return false; });
+        bmpBytes(BmpLayout{8, 441, 100, 0, BmpLayout::Rle8}, [](int, int) { return false; });
     huge.replace(18, 8, QByteArray("\x14\x00\x00\x0a\x00\x00\x01\x00", 8));
     QTest::newRow("far too large") << huge << "Bitmap image is not valid";
     QTest::newRow("not a bitmap") << QByteArray("this is plain text, long enough for a header.")
@@ -219,18 +219,18 @@ void TestPicture::bitmapErrors() {
 
 void TestPicture::truncatedBitmapRefused_data() {
     QTest::addColumn<QByteArray>("content");
-    for (const auto& [name, spec] : layouts()) {
-        const QByteArray whole = bmpBytes(spec, diagonal);
+    for (const auto& [name, layout] : layouts()) {
+        const QByteArray whole = bmpBytes(layout, diagonal);
         const int pixels = bmpPixelOffset(whole);
         QTest::addRow("%s, no pixels", name) << whole.left(pixels);
         QTest::addRow("%s, one row", name) << whole.left(pixels + (whole.size() - pixels) / 100);
         QTest::addRow("%s, half", name) << whole.left(pixels + (whole.size() - pixels) / 2);
         QTest::addRow("%s, one byte short", name) << whole.left(whole.size() - 1);
     }
-    const QByteArray eight = bmpBytes(BmpSpec{8, 441, 100, 0, BmpSpec::Rgb}, diagonal);
+    const QByteArray eight = bmpBytes(BmpLayout{8, 441, 100, 0, BmpLayout::Rgb}, diagonal);
     QTest::newRow("palette cut") << eight.left(14 + 40 + 100);
     QTest::newRow("header cut") << eight.left(14 + 30);
-    const QByteArray masked = bmpBytes(BmpSpec{16, 441, 100, 0, BmpSpec::BitFields}, diagonal);
+    const QByteArray masked = bmpBytes(BmpLayout{16, 441, 100, 0, BmpLayout::BitFields}, diagonal);
     QTest::newRow("masks cut") << masked.left(14 + 40 + 6);
 }
 
@@ -247,7 +247,7 @@ void TestPicture::truncatedBitmapRefused() {
 void TestPicture::runLengthSkipsKeepColourZero() {
     // Bottom row: 10 black, a jump of 5 columns and 3 rows, 4 black; then the end mark.
     QByteArray bytes =
-        bmpBytes(BmpSpec{8, 441, 100, 0, BmpSpec::Rle8}, [](int, int) { return false; });
+        bmpBytes(BmpLayout{8, 441, 100, 0, BmpLayout::Rle8}, [](int, int) { return false; });
     bytes.truncate(bmpPixelOffset(bytes));
     bytes.append(QByteArray("\x0A\x01\x00\x02\x05\x03\x04\x01\x00\x01", 10));
     const Bitmap first = decode_bitmap(bytes);
@@ -261,15 +261,15 @@ void TestPicture::runLengthSkipsKeepColourZero() {
 }
 
 void TestPicture::saveKeepsColourDepth_data() {
-    QTest::addColumn<BmpSpec>("spec");
-    for (const auto& [name, spec] : layouts())
-        QTest::newRow(name) << spec;
+    QTest::addColumn<BmpLayout>("layout");
+    for (const auto& [name, layout] : layouts())
+        QTest::newRow(name) << layout;
 }
 
 void TestPicture::saveKeepsColourDepth() {
-    QFETCH(BmpSpec, spec);
+    QFETCH(BmpLayout, layout);
     WorkFolder folder;
-    const QByteArray original = bmpBytes(spec, diagonal);
+    const QByteArray original = bmpBytes(layout, diagonal);
     const Bitmap loaded = decode_bitmap(original);
     // Drawing in black and white on the canvas, then saving, keeps the file's layout.
     Canvas canvas(loaded.image, loaded.depth);
@@ -278,11 +278,11 @@ void TestPicture::saveKeepsColourDepth() {
     save_bitmap(canvas.image(), folder.path("saved.bmp"), canvas.depth());
     const QByteArray saved = readFile(folder.path("saved.bmp"));
 
-    QCOMPARE(le(saved, 28, 2), quint32(spec.bits));
-    if (spec.bits <= 8)
+    QCOMPARE(le(saved, 28, 2), quint32(layout.bits));
+    if (layout.bits <= 8)
         QCOMPARE(bmpPixelOffset(saved) - 54,
-                 4 * (spec.paletteSize != 0 ? spec.paletteSize : 1 << spec.bits));
-    if (spec.compression == BmpSpec::BitFields)
+                 4 * (layout.paletteSize != 0 ? layout.paletteSize : 1 << layout.bits));
+    if (layout.compression == BmpLayout::BitFields)
         QCOMPARE(le(saved, 54, 4), quint32(0xF800));
     const QImage back = decode_bitmap(saved).image.convertToFormat(QImage::Format_RGB32);
     QCOMPARE(back, canvas.image().convertToFormat(QImage::Format_RGB32));
