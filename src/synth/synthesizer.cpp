@@ -1,11 +1,9 @@
 #include "synth/synthesizer.h"
 
+#include "synth/block_loops.h"
+
 #include <algorithm>
-#include <atomic>
-#include <bit>
 #include <condition_variable>
-#include <cstring>
-#include <deque>
 #include <exception>
 #include <mutex>
 #include <numbers>
@@ -15,7 +13,9 @@ namespace ondulo {
 
 namespace {
 
-constexpr std::int64_t kBlockFrames = 1 << 14;
+// The unit of work a worker claims, and the part of it computed at a time.
+constexpr std::int64_t kBlockFrames = 1 << 16;
+constexpr std::int64_t kChunkFrames = 1 << 14;
 
 } // namespace
 
@@ -36,84 +36,27 @@ Synthesizer::Synthesizer(const SampleSettings& settings, const SoundPlan& plan,
 
 void Synthesizer::computeBlock(std::int64_t first, std::int64_t count,
                                std::vector<std::uint8_t>& out, SampleStats& stats) const {
-    const auto n = static_cast<std::size_t>(count);
-    // Each worker keeps its buffers from block to block: no allocation, no fresh pages.
-    thread_local std::vector<double> index;
+    out.resize(static_cast<std::size_t>(count * plan_.blockAlign()));
+    stats = SampleStats{};
+    // A block is computed in chunks whose envelope and sums stay in the processor's cache
+    // while every row passes over them. Each worker keeps its buffers from block to block.
     thread_local std::vector<double> envelope; // whole numbers, exact as doubles
     thread_local std::vector<std::uint32_t> sums;
-    index.resize(n);
-    envelope.resize(n);
-    sums.assign(n, 0);
-    // The envelope node by node, as interpolate_envelope() gives it. Between two nodes of the
-    // picture (0..32767) the interpolated value is not negative, and there adding and taking
-    // away 2^52 rounds it to the nearest integer, halves to even, exactly as std::nearbyint
-    // does, without a call.
-    const std::int64_t perNode = plan_.samplesPerNode;
-    const auto per = static_cast<double>(perNode);
-    int node = static_cast<int>(first / perNode);
-    std::int64_t j = first % perNode;
-    for (std::size_t f = 0; f < n;) {
-        const auto previous = static_cast<double>(nodes_[node - 1]);
-        const auto rise = static_cast<double>(nodes_[node] - nodes_[node - 1]);
-        const std::size_t end = std::min(n, f + static_cast<std::size_t>(perNode - j));
-        if (nodes_[node - 1] >= 0 && nodes_[node] >= 0) {
-            // A node has fewer than 2^31 frames (a WAV file holds fewer than 2^32 bytes): a
-            // 32-bit position converts to double in vectors.
-            const auto j0 = static_cast<std::int32_t>(j);
-            const auto count = static_cast<std::int32_t>(end - f);
-            double* out = envelope.data() + f;
-            for (std::int32_t k = 0; k < count; ++k) {
-                const double exact = previous + rise * (static_cast<double>(j0 + k) / per);
-                out[k] = (exact + 0x1p52) - 0x1p52;
-            }
-            f = end;
-            j += count;
-        } else {
-            for (; f < end; ++f, ++j)
-                envelope[f] = static_cast<double>(
-                    interpolate_envelope(nodes_[node - 1], nodes_[node], j, perNode));
-        }
-        j = 0;
-        ++node;
-    }
-    for (std::size_t f = 0; f < n; ++f)
-        index[f] = static_cast<double>(first + static_cast<std::int64_t>(f) + 1);
-    for (const Row& row : rows_)
-        kernel_(row.step, row.phase, static_cast<double>(row.amplitude), index.data(),
-                envelope.data(), sums.data(), n);
-
-    const int bytes = plan_.bytesPerSample();
-    // The range a sum may take before the file's width wraps it: 16-bit samples are signed,
-    // 8-bit ones are stored as sum + 127 in 0..255.
-    const std::int32_t low = bytes == 1 ? -127 : -32768;
-    const std::int32_t high = bytes == 1 ? 128 : 32767;
-    std::int64_t wrapped = 0;
-    std::int64_t peak = 0;
-    for (std::size_t f = 0; f < n; ++f) {
-        const auto sum = static_cast<std::int32_t>(sums[f]);
-        wrapped += (sum < low || sum > high) ? 1 : 0;
-        peak = std::max<std::int64_t>(peak, sum < 0 ? -std::int64_t{sum} : sum);
-    }
-    stats = SampleStats{static_cast<std::int64_t>(n), wrapped, peak};
-    out.resize(n * static_cast<std::size_t>(plan_.blockAlign()));
-    std::uint8_t* p = out.data();
-    if (std::endian::native == std::endian::little && bytes == 2 && plan_.channels == 2) {
-        // The common case: each frame one little-endian value twice.
-        for (std::size_t f = 0; f < n; ++f) {
-            const std::uint32_t value = sums[f] & 0xFFFF;
-            const std::uint32_t frame = value | value << 16;
-            std::memcpy(p + 4 * f, &frame, 4);
-        }
-        return;
-    }
-    for (std::size_t f = 0; f < n; ++f) {
-        const auto value =
-            static_cast<std::uint16_t>(bytes == 1 ? (sums[f] + 127) & 0xFF : sums[f] & 0xFFFF);
-        for (int c = 0; c < plan_.channels; ++c) {
-            *p++ = static_cast<std::uint8_t>(value);
-            if (bytes == 2)
-                *p++ = static_cast<std::uint8_t>(value >> 8);
-        }
+    envelope.resize(kChunkFrames);
+    sums.resize(kChunkFrames);
+    for (std::int64_t done = 0; done < count; done += kChunkFrames) {
+        const auto n = static_cast<std::size_t>(std::min(kChunkFrames, count - done));
+        const std::int64_t chunk = first + done;
+        fill_envelope(nodes_, plan_.samplesPerNode, chunk, n, envelope.data());
+        std::fill_n(sums.begin(), n, 0u);
+        // SampleIndex counts frames from 1; below 2^53, so exact as a double.
+        const auto firstIndex = static_cast<double>(chunk + 1);
+        for (const Row& row : rows_)
+            kernel_(row.step, row.phase, static_cast<double>(row.amplitude), firstIndex,
+                    envelope.data(), sums.data(), n);
+        stats.add(sum_stats(sums.data(), n, plan_.bytesPerSample()));
+        pack_samples(sums.data(), n, plan_.bytesPerSample(), plan_.channels,
+                     out.data() + done * plan_.blockAlign());
     }
 }
 

@@ -13,26 +13,23 @@ inline VD v_set1(double v) {
 inline VD v_load(const double* p) {
     return _mm256_loadu_pd(p);
 }
-inline VD v_add(VD a, VD b) {
-    return _mm256_add_pd(a, b);
-}
 inline VD v_sub(VD a, VD b) {
     return _mm256_sub_pd(a, b);
 }
 inline VD v_mul(VD a, VD b) {
     return _mm256_mul_pd(a, b);
 }
+inline VD v_fmadd(VD a, VD b, VD c) {
+    return _mm256_fmadd_pd(a, b, c);
+}
+inline VD v_fmsub(VD a, VD b, VD c) {
+    return _mm256_fmsub_pd(a, b, c);
+}
 inline VD v_abs(VD a) {
     return _mm256_andnot_pd(_mm256_set1_pd(-0.0), a);
 }
 inline VD v_round(VD a) {
     return _mm256_round_pd(a, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-}
-inline unsigned v_mask_le(VD a, VD b) {
-    return static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(a, b, _CMP_LE_OQ)));
-}
-inline unsigned v_mask_gt(VD a, VD b) {
-    return static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(a, b, _CMP_GT_OQ)));
 }
 inline unsigned v_mask_ge(VD a, VD b) {
     return static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(a, b, _CMP_GE_OQ)));

@@ -1,5 +1,5 @@
 // The term kernel for AVX-512: eight lanes. Compiled with -mavx512f; -ffp-contract=off keeps
-// every multiplication and addition separately rounded.
+// every multiplication and addition not written as fused separately rounded.
 #include <immintrin.h>
 
 #include <cstdint>
@@ -14,14 +14,17 @@ inline VD v_set1(double v) {
 inline VD v_load(const double* p) {
     return _mm512_loadu_pd(p);
 }
-inline VD v_add(VD a, VD b) {
-    return _mm512_add_pd(a, b);
-}
 inline VD v_sub(VD a, VD b) {
     return _mm512_sub_pd(a, b);
 }
 inline VD v_mul(VD a, VD b) {
     return _mm512_mul_pd(a, b);
+}
+inline VD v_fmadd(VD a, VD b, VD c) {
+    return _mm512_fmadd_pd(a, b, c);
+}
+inline VD v_fmsub(VD a, VD b, VD c) {
+    return _mm512_fmsub_pd(a, b, c);
 }
 inline VD v_abs(VD a) {
     return _mm512_abs_pd(a);
@@ -31,12 +34,6 @@ inline VD v_abs(VD a) {
 inline VD v_round(VD a) {
     return _mm512_mask_roundscale_pd(_mm512_setzero_pd(), kAllLanes, a,
                                      _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-}
-inline unsigned v_mask_le(VD a, VD b) {
-    return _mm512_cmp_pd_mask(a, b, _CMP_LE_OQ);
-}
-inline unsigned v_mask_gt(VD a, VD b) {
-    return _mm512_cmp_pd_mask(a, b, _CMP_GT_OQ);
 }
 inline unsigned v_mask_ge(VD a, VD b) {
     return _mm512_cmp_pd_mask(a, b, _CMP_GE_OQ);
