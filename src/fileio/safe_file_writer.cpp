@@ -19,7 +19,7 @@ namespace ondulo {
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 18;
-constexpr std::uint64_t kWriteOutStep = 8 << 20;
+constexpr std::uint64_t kWriteBehindStep = 8 << 20;
 
 // The file that a write to `path` really replaces: the end of a symbolic link, so that the
 // link itself survives.
@@ -150,6 +150,7 @@ int SafeFileWriter::descriptor() noexcept {
 }
 
 void SafeFileWriter::flush() {
+    const std::uint64_t before = written_;
     const std::uint8_t* p = buffer_.data();
     std::size_t left = buffer_.size();
     while (left > 0) {
@@ -166,19 +167,19 @@ void SafeFileWriter::flush() {
         written_ += static_cast<std::uint64_t>(n);
     }
     buffer_.clear();
-    // Start the disk on what is written so far, so that it works while the rest is being
-    // made, and the final sync has little left to wait for. Only a hint: failures show there.
-    if (written_ - writingOut_ >= kWriteOutStep) {
-        ::sync_file_range(fd_, static_cast<off64_t>(writingOut_),
-                          static_cast<off64_t>(written_ - writingOut_), SYNC_FILE_RANGE_WRITE);
-        writingOut_ = written_;
+    // A large file goes to the disk while the rest of it is being made.
+    if (written_ / kWriteBehindStep != before / kWriteBehindStep) {
+        if (!writeBehind_)
+            writeBehind_ = std::make_unique<WriteBehind>(fd_);
+        writeBehind_->request(written_);
     }
 }
 
 void SafeFileWriter::commit() {
     flush();
-    int err = 0;
-    if (::fsync(fd_) != 0)
+    int err = writeBehind_ ? writeBehind_->finish() : 0;
+    writeBehind_.reset();
+    if (err == 0 && ::fsync(fd_) != 0)
         err = errno;
     if (err == 0 && temp_.empty()) {
         try {
@@ -202,6 +203,7 @@ void SafeFileWriter::commit() {
 }
 
 void SafeFileWriter::discard() noexcept {
+    writeBehind_.reset(); // before the file it syncs is closed
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;

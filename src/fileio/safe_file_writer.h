@@ -1,7 +1,10 @@
 #pragma once
 
+#include "fileio/write_behind.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,8 +47,8 @@ private:
     std::string temp_; ///< the named stand-in, if any
     int fd_ = -1;
     std::vector<std::uint8_t> buffer_;
-    std::uint64_t written_ = 0;    ///< bytes handed to the file so far
-    std::uint64_t writingOut_ = 0; ///< bytes the disk was asked to start writing
+    std::uint64_t written_ = 0;                ///< bytes handed to the file so far
+    std::unique_ptr<WriteBehind> writeBehind_; ///< from the first few megabytes on
 };
 
 /// Removes the named temporary file of a write in progress, if there is one. Async-signal-safe:

@@ -2,11 +2,13 @@
 #include "fileio/file_error.h"
 #include "fileio/path_parts.h"
 #include "fileio/safe_file_writer.h"
+#include "fileio/write_behind.h"
 #include "read_only.h"
 #include "work_folder.h"
 
 #include <QtTest>
 #include <cerrno>
+#include <unistd.h>
 
 using namespace ondulo;
 
@@ -22,6 +24,8 @@ private slots:
     void refusedTargetKeepsOldFile_data();
     void refusedTargetKeepsOldFile();
     void diskFullKeepsOldFile();
+    void largeFileGoesToDiskOnTheWay();
+    void writeBehindKeepsSyncErrors();
 };
 
 void TestFileIo::errorTexts_data() {
@@ -138,12 +142,13 @@ void TestFileIo::diskFullKeepsOldFile() {
     const QByteArray old(1000, 'o');
     writeFile(folder.path("out.bin"), old);
     const std::string target = folder.stdPath("out.bin");
-    for (rlim_t limit : {rlim_t{0}, rlim_t{4096}, rlim_t{300000}}) {
+    // The last limit lies beyond the size from which the file is synced on the way.
+    for (rlim_t limit : {rlim_t{0}, rlim_t{4096}, rlim_t{300000}, rlim_t{10'000'000}}) {
         const int code = runWithFileSizeLimit(limit, [&] {
             try {
                 SafeFileWriter writer(target);
                 const std::vector<char> chunk(100000, 'n');
-                for (int i = 0; i < 5; ++i)
+                for (int i = 0; i < 120; ++i)
                     writer.write(chunk.data(), chunk.size());
                 writer.commit();
                 return 0;
@@ -155,6 +160,41 @@ void TestFileIo::diskFullKeepsOldFile() {
         QCOMPARE(readFile(folder.path("out.bin")), old);
         QCOMPARE(folder.entries(), QStringList{"out.bin"});
     }
+}
+
+void TestFileIo::largeFileGoesToDiskOnTheWay() {
+    WorkFolder folder;
+    writeFile(folder.path("out.bin"), "old");
+    QByteArray big(20 << 20, '\0');
+    for (qsizetype i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 7 + i / 65536);
+    const auto writeHalves = [&](SafeFileWriter& writer, int halves) {
+        for (int h = 0; h < halves; ++h)
+            writer.write(big.constData() + h * big.size() / 2,
+                         static_cast<std::size_t>(big.size() / 2));
+    };
+    {
+        SafeFileWriter writer(folder.stdPath("out.bin"));
+        writeHalves(writer, 1); // past the first sync on the way, then abandoned
+    }
+    QCOMPARE(readFile(folder.path("out.bin")), QByteArray("old"));
+    QCOMPARE(folder.entries(), QStringList{"out.bin"});
+    SafeFileWriter writer(folder.stdPath("out.bin"));
+    writeHalves(writer, 2);
+    writer.commit();
+    QVERIFY(readFile(folder.path("out.bin")) == big);
+    QCOMPARE(folder.entries(), QStringList{"out.bin"});
+}
+
+void TestFileIo::writeBehindKeepsSyncErrors() {
+    // A pipe cannot be synced: the error the thread met comes back from finish().
+    int ends[2];
+    QCOMPARE(::pipe(ends), 0);
+    WriteBehind behind(ends[1]);
+    behind.request(1);
+    QCOMPARE(behind.finish(), EINVAL);
+    ::close(ends[0]);
+    ::close(ends[1]);
 }
 
 QTEST_APPLESS_MAIN(TestFileIo)
