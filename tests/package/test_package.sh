@@ -23,7 +23,8 @@ for file in usr/bin/ondulo usr/bin/ondulo-render \
     usr/share/metainfo/org.example.ondulo.metainfo.xml \
     usr/share/icons/hicolor/16x16/apps/org.example.ondulo.png \
     usr/share/icons/hicolor/256x256/apps/org.example.ondulo.png \
-    usr/share/man/man1/ondulo.1.gz usr/share/man/man1/ondulo-render.1.gz; do
+    usr/share/man/man1/ondulo.1.gz usr/share/man/man1/ondulo-render.1.gz \
+    usr/share/doc/ondulo/copyright usr/share/doc/ondulo/changelog.gz; do
     [[ -f "$work/root/$file" ]] || { echo "missing from the package: $file"; exit 1; }
 done
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -33,6 +34,12 @@ done
 desktop-file-validate "$work/root/usr/share/applications/org.example.ondulo.desktop"
 appstreamcli validate --no-net "$work/root/usr/share/metainfo/org.example.ondulo.metainfo.xml" >/dev/null
 zcat "$work/root/usr/share/man/man1/ondulo-render.1.gz" | grep -q '^\.SH EXIT STATUS'
+# Debian's own checks of a package: an error or a warning fails.
+if ! report=$(lintian --fail-on error,warning "$deb" 2>&1); then
+    echo "lintian finds fault with the package:"
+    echo "$report"
+    exit 1
+fi
 
 mkdir "$work/case"
 cd "$work/case"
