@@ -1,7 +1,5 @@
 #include "synth/synthesizer.h"
 
-#include "synth/block_loops.h"
-
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
@@ -20,10 +18,10 @@ constexpr std::int64_t kChunkFrames = 1 << 14;
 } // namespace
 
 Synthesizer::Synthesizer(const SampleSettings& settings, const SoundPlan& plan,
-                         const EnvelopeNodes& nodes, unsigned threads, TermKernel kernel)
+                         const EnvelopeNodes& nodes, unsigned threads, InstructionSet set)
     : plan_(plan), nodes_(nodes),
       threads_(threads != 0 ? threads : std::max(1u, std::thread::hardware_concurrency())),
-      kernel_(kernel) {
+      set_(set) {
     const double angularStep = 2 * std::numbers::pi / plan.sampleRate;
     for (int i = 0; i < SampleSettings::kRows; ++i) {
         const Harmonic& h = settings.Harmonics[static_cast<std::size_t>(i)];
@@ -47,16 +45,16 @@ void Synthesizer::computeBlock(std::int64_t first, std::int64_t count,
     for (std::int64_t done = 0; done < count; done += kChunkFrames) {
         const auto n = static_cast<std::size_t>(std::min(kChunkFrames, count - done));
         const std::int64_t chunk = first + done;
-        fill_envelope(nodes_, plan_.samplesPerNode, chunk, n, envelope.data());
+        set_.loops.fillEnvelope(nodes_, plan_.samplesPerNode, chunk, n, envelope.data());
         std::fill_n(sums.begin(), n, 0u);
         // SampleIndex counts frames from 1; below 2^53, so exact as a double.
         const auto firstIndex = static_cast<double>(chunk + 1);
         for (const Row& row : rows_)
-            kernel_(row.step, row.phase, static_cast<double>(row.amplitude), firstIndex,
-                    envelope.data(), sums.data(), n);
-        stats.add(sum_stats(sums.data(), n, plan_.bytesPerSample()));
-        pack_samples(sums.data(), n, plan_.bytesPerSample(), plan_.channels,
-                     out.data() + done * plan_.blockAlign());
+            set_.addTerms(row.step, row.phase, static_cast<double>(row.amplitude), firstIndex,
+                          envelope.data(), sums.data(), n);
+        stats.add(set_.loops.sumStats(sums.data(), n, plan_.bytesPerSample()));
+        set_.loops.packSamples(sums.data(), n, plan_.bytesPerSample(), plan_.channels,
+                               out.data() + done * plan_.blockAlign());
     }
 }
 
@@ -69,12 +67,18 @@ std::int64_t Synthesizer::run(const SampleSink& sink, const NodeProgress& progre
 
     // Blocks are claimed in order by the workers and written in order by this thread; a
     // worker runs at most `window` blocks ahead of the writer.
+    struct Slot {
+        std::vector<std::uint8_t> bytes;
+        SampleStats stats;
+        bool ready = false;
+    };
+    std::vector<Slot> slots(
+        static_cast<std::size_t>(std::min(window, std::max<std::int64_t>(blocks, 1))));
+    const auto slotOf = [&slots](std::int64_t block) -> Slot& {
+        return slots[static_cast<std::size_t>(block % static_cast<std::int64_t>(slots.size()))];
+    };
     std::mutex mutex;
     std::condition_variable changed;
-    std::vector<std::vector<std::uint8_t>> slots(
-        static_cast<std::size_t>(std::min(window, std::max<std::int64_t>(blocks, 1))));
-    std::vector<char> ready(slots.size(), 0);
-    std::vector<SampleStats> slotStats(slots.size());
     std::int64_t nextToClaim = 0;
     std::int64_t nextToWrite = 0;
     bool stopping = false;
@@ -94,12 +98,9 @@ std::int64_t Synthesizer::run(const SampleSink& sink, const NodeProgress& progre
                 block = nextToClaim++;
             }
             const std::int64_t first = block * kBlockFrames;
-            auto& slot =
-                slots[static_cast<std::size_t>(block % static_cast<std::int64_t>(slots.size()))];
+            Slot& slot = slotOf(block);
             try {
-                computeBlock(first, std::min(kBlockFrames, frames - first), slot,
-                             slotStats[static_cast<std::size_t>(
-                                 block % static_cast<std::int64_t>(slots.size()))]);
+                computeBlock(first, std::min(kBlockFrames, frames - first), slot.bytes, slot.stats);
             } catch (...) {
                 std::lock_guard lock(mutex);
                 failure = std::current_exception();
@@ -108,7 +109,7 @@ std::int64_t Synthesizer::run(const SampleSink& sink, const NodeProgress& progre
                 return;
             }
             std::lock_guard lock(mutex);
-            ready[static_cast<std::size_t>(block % static_cast<std::int64_t>(slots.size()))] = 1;
+            slot.ready = true;
             changed.notify_all();
         }
     };
@@ -141,22 +142,21 @@ std::int64_t Synthesizer::run(const SampleSink& sink, const NodeProgress& progre
     };
     try {
         for (std::int64_t block = 0; block < blocks; ++block) {
-            const auto at =
-                static_cast<std::size_t>(block % static_cast<std::int64_t>(slots.size()));
+            Slot& slot = slotOf(block);
             const std::int64_t count = std::min(kBlockFrames, frames - written);
             reportUpTo(written + count);
             {
                 std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return ready[at] != 0 || failure != nullptr; });
+                changed.wait(lock, [&] { return slot.ready || failure != nullptr; });
                 if (failure)
                     std::rethrow_exception(failure);
             }
-            sink(slots[at].data(), slots[at].size());
+            sink(slot.bytes.data(), slot.bytes.size());
             if (stats != nullptr)
-                stats->add(slotStats[at]);
+                stats->add(slot.stats);
             written += count;
             std::lock_guard lock(mutex);
-            ready[at] = 0;
+            slot.ready = false;
             ++nextToWrite;
             changed.notify_all();
         }

@@ -2,10 +2,10 @@
 
 #include "settings/sample_settings.h"
 #include "synth/envelope_nodes.h"
+#include "synth/instruction_set.h"
 #include "synth/sample_sink.h"
 #include "synth/sample_stats.h"
 #include "synth/sound_plan.h"
-#include "synth/term_kernel.h"
 
 #include <array>
 #include <cstdint>
@@ -24,7 +24,7 @@ class Synthesizer {
 public:
     /// `threads` workers compute the blocks; 0 means one per processor core.
     Synthesizer(const SampleSettings& settings, const SoundPlan& plan, const EnvelopeNodes& nodes,
-                unsigned threads = 0, TermKernel kernel = fastest_term_kernel());
+                unsigned threads = 0, InstructionSet set = fastest_instruction_set());
 
     /// Writes all `plan.frames` frames to `sink`; returns the frame count. An exception from
     /// the sink or the progress callback stops the workers and is passed on. With `stats`,
@@ -47,7 +47,7 @@ private:
     EnvelopeNodes nodes_;
     std::vector<Row> rows_;
     unsigned threads_;
-    TermKernel kernel_;
+    InstructionSet set_;
 };
 
 } // namespace ondulo

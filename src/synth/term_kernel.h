@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace ondulo {
 
@@ -18,18 +17,5 @@ using TermKernel = void (*)(double step, double phase, double rowAmplitude, doub
 /// The plain kernel: one std::sin per frame.
 void add_terms_plain(double step, double phase, double rowAmplitude, double firstIndex,
                      const double* envelope, std::uint32_t* sums, std::size_t n);
-
-/// A kernel with its name, for tests and benchmarks.
-struct NamedTermKernel {
-    const char* name;
-    TermKernel kernel;
-};
-
-/// Every kernel this build and this processor can run, the plain one first.
-std::vector<NamedTermKernel> available_term_kernels();
-
-/// The fastest kernel this processor runs: vectorised sines where the library and the
-/// instruction set allow, the plain kernel otherwise.
-TermKernel fastest_term_kernel();
 
 } // namespace ondulo

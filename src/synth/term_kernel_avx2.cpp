@@ -1,5 +1,6 @@
-// The term kernel for AVX2: four lanes. Compiled with -mavx2; -ffp-contract=off keeps every
-// multiplication and addition separately rounded.
+// The term kernel and the block loops for AVX2 with FMA: four lanes. Compiled with -mavx2 and
+// -mfma; -ffp-contract=off keeps every multiplication and addition not written as fused
+// separately rounded.
 #include <immintrin.h>
 
 #include <cstdint>
@@ -49,3 +50,6 @@ inline void v_add_int32(std::uint32_t* sums, VD a) {
 #define KERNEL_NAME add_terms_avx2
 #define LANES 4
 #include "synth/term_kernel_simd.h"
+
+#define INSTRUCTION_SET avx2
+#include "synth/block_loops_impl.h"

@@ -1,5 +1,6 @@
-// The term kernel for AVX-512: eight lanes. Compiled with -mavx512f; -ffp-contract=off keeps
-// every multiplication and addition not written as fused separately rounded.
+// The term kernel and the block loops for AVX-512: eight lanes. Compiled with -mavx512f;
+// -ffp-contract=off keeps every multiplication and addition not written as fused separately
+// rounded.
 #include <immintrin.h>
 
 #include <cstdint>
@@ -57,3 +58,6 @@ inline void v_add_int32(std::uint32_t* sums, VD a) {
 #define KERNEL_NAME add_terms_avx512
 #define LANES 8
 #include "synth/term_kernel_simd.h"
+
+#define INSTRUCTION_SET avx512
+#include "synth/block_loops_impl.h"

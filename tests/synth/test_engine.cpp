@@ -1,18 +1,21 @@
 #include "synth/reference_synthesizer.h"
 #include "synth/synthesizer.h"
-#include "synth/term_kernel.h"
 
 #include <QtTest>
+#include <optional>
 
 using namespace ondulo;
 
 namespace {
 
-QByteArray collect(const auto& synthesizer) {
+// The bytes a synthesizer writes; `more` goes to its run() after the sink.
+QByteArray collect(const auto& synthesizer, const auto&... more) {
     QByteArray out;
-    synthesizer.run([&out](const std::uint8_t* d, std::size_t n) {
-        out.append(reinterpret_cast<const char*>(d), static_cast<qsizetype>(n));
-    });
+    synthesizer.run(
+        [&out](const std::uint8_t* d, std::size_t n) {
+            out.append(reinterpret_cast<const char*>(d), static_cast<qsizetype>(n));
+        },
+        more...);
     return out;
 }
 
@@ -95,14 +98,25 @@ void TestEngine::sameBytesAsThePlainLoop() {
     const EnvelopeNodes nodes = varyingNodes(sound.bits, sound.white);
     const QByteArray expected = collect(ReferenceSynthesizer(s, *plan, nodes));
     QCOMPARE(expected.size(), qsizetype(plan->dataSize));
-    for (const NamedTermKernel& k : available_term_kernels()) {
+    // Every set and thread count also counts the same wraps and peak.
+    std::optional<SampleStats> firstStats;
+    for (const InstructionSet& set : available_instruction_sets()) {
         for (unsigned threads : {1u, 2u, 3u}) {
-            if (sound.duration > 10 && (threads != 2 || QByteArray(k.name) == "plain"))
-                continue; // the long sound once per vector kernel
-            const QByteArray got = collect(Synthesizer(s, *plan, nodes, threads, k.kernel));
-            QVERIFY2(got == expected, qPrintable(QString("%1 kernel, %2 threads").arg(k.name).arg(threads)));
+            if (sound.duration > 10 && (threads != 2 || QByteArray(set.name) == "plain"))
+                continue; // the long sound once per vector set
+            SampleStats stats;
+            const QByteArray got =
+                collect(Synthesizer(s, *plan, nodes, threads, set), NodeProgress{}, &stats);
+            const QString what = QString("%1 loops, %2 threads").arg(set.name).arg(threads);
+            QVERIFY2(got == expected, qPrintable(what));
+            if (!firstStats)
+                firstStats = stats;
+            QVERIFY2(stats.samples == firstStats->samples && stats.wrapped == firstStats->wrapped &&
+                         stats.peak == firstStats->peak,
+                     qPrintable(what));
         }
     }
+    QCOMPARE(firstStats->samples, plan->frames);
 }
 
 void TestEngine::progressAndFailures() {
