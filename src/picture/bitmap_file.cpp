@@ -291,6 +291,13 @@ Bitmap decode_bitmap(const QByteArray& bytes) {
     QImage image = reader.read();
     if (image.isNull())
         throw reader.error() == QImageReader::DeviceError ? StreamError::readError() : notValid();
+    // A pixel value beyond the file's colour table takes colour 0, as in run-length pictures:
+    // the table is completed to every value the depth can hold.
+    if (image.colorCount() > 0 && image.colorCount() < (1 << image.depth())) {
+        QList<QRgb> table = image.colorTable();
+        table.resize(qsizetype{1} << image.depth(), table.front());
+        image.setColorTable(table);
+    }
     return {std::move(image), layout.depth};
 }
 

@@ -72,6 +72,8 @@ private slots:
     void truncatedBitmapRefused_data();
     void truncatedBitmapRefused();
     void runLengthSkipsKeepColourZero();
+    void indicesBeyondThePaletteTakeColourZero_data();
+    void indicesBeyondThePaletteTakeColourZero();
     void saveKeepsColourDepth_data();
     void saveKeepsColourDepth();
     void saveToEmptyName();
@@ -258,6 +260,29 @@ void TestPicture::runLengthSkipsKeepColourZero() {
     QVERIFY(!canvas.isBlack(10, 99));
     QVERIFY(canvas.isBlack(15, 96));
     QVERIFY(canvas.isBlack(18, 96));
+}
+
+void TestPicture::indicesBeyondThePaletteTakeColourZero_data() {
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<QByteArray>("bottomRow"); // its first bytes
+    // The palette is white (0) and black (1): pixel 0 lies beyond it, pixel 1 is black.
+    QTest::newRow("8 bits") << 8 << QByteArray("\x07\x01", 2);
+    QTest::newRow("4 bits") << 4 << QByteArray("\xF1", 1);
+    QTest::newRow("8 bits, index 255") << 8 << QByteArray("\xFF\x01", 2);
+}
+
+void TestPicture::indicesBeyondThePaletteTakeColourZero() {
+    QFETCH(int, bits);
+    QFETCH(QByteArray, bottomRow);
+    QByteArray bytes = bmpBytes(BmpLayout{bits, 441, 100, 2}, [](int, int) { return false; });
+    bytes.replace(bmpPixelOffset(bytes), bottomRow.size(), bottomRow);
+    const Bitmap first = decode_bitmap(bytes);
+    QCOMPARE(first.depth.palette.size(), 2); // saved as the file had it
+    QCOMPARE(first.image, decode_bitmap(bytes).image);
+    const Canvas canvas(first.image);
+    QVERIFY(!canvas.isBlack(0, 99));
+    QVERIFY(canvas.isBlack(1, 99));
+    QCOMPARE(blackCount(canvas), 1);
 }
 
 void TestPicture::saveKeepsColourDepth_data() {
