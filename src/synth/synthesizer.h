@@ -15,14 +15,15 @@ namespace ondulo {
 
 /// The synthesis engine: the same bytes as `ReferenceSynthesizer`, computed fast.
 ///
-/// The frames are cut into blocks that worker threads compute in parallel (vectorised sines
-/// where the processor has them; a stereo frame is computed once) and that the calling thread
-/// hands to the sink in order, so memory stays bounded whatever the sound's length. Rows that
-/// cannot sound (off, beyond the count, amplitude 0) are skipped. Progress is reported on the
-/// calling thread, node by node, in order.
+/// The frames are cut into blocks that worker threads compute in parallel (with the inner loops
+/// of the processor's best instruction set; a stereo frame is computed once) and that the
+/// calling thread hands to the sink in order, so memory stays bounded whatever the sound's
+/// length. Rows that cannot sound (off, beyond the count, amplitude 0) are skipped. Progress is
+/// reported on the calling thread, node by node, in order.
 class Synthesizer {
 public:
-    /// `threads` workers compute the blocks; 0 means one per processor core.
+    /// `threads` workers compute the blocks; 0 means one per processor core. `set` gives the
+    /// inner loops (tests choose each in turn).
     Synthesizer(const SampleSettings& settings, const SoundPlan& plan, const EnvelopeNodes& nodes,
                 unsigned threads = 0, InstructionSet set = fastest_instruction_set());
 
