@@ -14,8 +14,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,7 +37,8 @@ constexpr const char* kUsage =
     "                      it is never created)\n"
     "  --output FILE       the file to write, for one picture only; its extension chooses the\n"
     "                      format\n"
-    "  --output-dir DIR    write each sound into DIR instead of beside its picture\n"
+    "  --output-dir DIR    write each sound into DIR instead of beside its picture; DIR is\n"
+    "                      created when missing, with its parents\n"
     "  --format EXT        the format of sounds named after their picture: wav (the default;\n"
     "                      the bytes of Start), flac, aiff, aif (lossless), ogg (Vorbis),\n"
     "                      opus (8000, 12000, 16000, 24000 or 48000 Hz), mp3\n"
@@ -47,9 +50,13 @@ constexpr const char* kUsage =
     "  --harmonics N       number of harmonic rows in use\n"
     "  --harmonic K=FREQ,AMP,PHASE[,on|off]\n"
     "                      row K (1 to 10): frequency in Hz, amplitude in per cent of full\n"
-    "                      scale, start phase in degrees, switched on or off; repeatable\n"
+    "                      scale, start phase in degrees, switched on or off; repeatable.\n"
+    "                      A row sounds only when K is at most the number of rows in use\n"
+    "                      (--harmonics) and it is on; without on|off a row keeps its\n"
+    "                      switch from the settings. A warning says when a given row is\n"
+    "                      not heard\n"
     "Other:\n"
-    "  --quiet             no progress and no wrap-around warning\n"
+    "  --quiet             no progress and no warnings\n"
     "  --help              show this text\n"
     "  --version           show the version\n"
     "\n"
@@ -75,6 +82,7 @@ struct Arguments {
     SoundFormat format = *format_for_extension("wav");
     bool quiet = false;
     std::vector<Override> overrides;
+    std::vector<int> harmonicRows; ///< the rows given by --harmonic, 1 to 10
     std::vector<std::string> pictures;
 };
 
@@ -170,9 +178,11 @@ Arguments parse(int argc, const char* const* argv) {
             args.overrides.push_back(field(arg, value(i), &SampleSettings::BitsPerSample));
         else if (arg == "--harmonics")
             args.overrides.push_back(field(arg, value(i), &SampleSettings::HarmonicCount));
-        else if (arg == "--harmonic")
-            args.overrides.push_back(harmonic(value(i)));
-        else if (!arg.empty() && arg[0] == '-' && arg != "-")
+        else if (arg == "--harmonic") {
+            const std::string text = value(i);
+            args.overrides.push_back(harmonic(text));
+            args.harmonicRows.push_back(number(arg, text.substr(0, text.find('='))));
+        } else if (!arg.empty() && arg[0] == '-' && arg != "-")
             throw UsageError{"unknown option " + arg};
         else
             args.pictures.push_back(arg);
@@ -201,6 +211,37 @@ std::string outputFor(const Arguments& args, const std::string& picture) {
     return (std::filesystem::path(*args.outputDir) / file_name_part(named)).string();
 }
 
+// Two pictures written to one file would leave only the last one's sound.
+void refuseClashingOutputs(const Arguments& args) {
+    std::map<std::filesystem::path, std::string> writers;
+    for (const std::string& picture : args.pictures) {
+        std::error_code ec;
+        const std::string output = outputFor(args, picture);
+        const auto [at, added] = writers.emplace(
+            std::filesystem::weakly_canonical(std::filesystem::absolute(output), ec), picture);
+        if (!added)
+            throw UsageError{"the pictures " + at->second + " and " + picture +
+                             " would both be written to " + output +
+                             "; render them in separate calls or with --output"};
+    }
+}
+
+// A row given on the command line that the settings leave silent is told of, with the way to
+// hear it: the window has the same rule, where the greyed edits show it.
+void warnOfSilentRows(const Arguments& args, const SampleSettings& settings, std::ostream& err) {
+    std::set<int> told;
+    for (const int row : args.harmonicRows) {
+        if (row_in_use(settings, row - 1) || !told.insert(row).second)
+            continue;
+        err << "ondulo-render: warning: --harmonic " << row << ": ";
+        if (row > settings.HarmonicCount)
+            err << "row " << row << " is not in use, as only " << settings.HarmonicCount
+                << " rows are; give --harmonics " << row << " (or more) to hear it\n";
+        else
+            err << "row " << row << " is switched off; end its values with ,on to hear it\n";
+    }
+}
+
 } // namespace
 
 int run_render(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
@@ -219,6 +260,7 @@ int run_render(int argc, const char* const* argv, std::ostream& out, std::ostrea
     Arguments args;
     try {
         args = parse(argc, argv);
+        refuseClashingOutputs(args);
     } catch (const UsageError& e) {
         err << "ondulo-render: " << e.text << "\n" << kUsage;
         return 2;
@@ -241,6 +283,17 @@ int run_render(int argc, const char* const* argv, std::ostream& out, std::ostrea
         err << "ondulo-render: " << args.settings << ": " << with_full_stop(error.what()) << "\n";
         return 1;
     }
+    if (!args.quiet)
+        warnOfSilentRows(args, settings, err);
+    if (args.outputDir) {
+        std::error_code ec;
+        std::filesystem::create_directories(*args.outputDir, ec);
+        if (ec) {
+            err << "ondulo-render: " << *args.outputDir
+                << ": cannot create the folder: " << ec.message() << "\n";
+            return 1;
+        }
+    }
 
     bool failed = false;
     for (const std::string& picture : args.pictures) {
@@ -253,10 +306,15 @@ int run_render(int argc, const char* const* argv, std::ostream& out, std::ostrea
             continue;
         }
         const std::string output = outputFor(args, picture);
+        EnvelopeNodes nodes;
         try {
             const Canvas canvas(load_bitmap(from_local_path(picture)));
-            const EnvelopeNodes nodes =
-                extract_envelope(canvas.blackMask(), settings.BitsPerSample);
+            nodes = extract_envelope(canvas.blackMask(), settings.BitsPerSample);
+        } catch (const std::exception& error) {
+            fail(with_full_stop(error.what()));
+            continue;
+        }
+        try {
             NodeProgress progress;
             if (showProgress)
                 progress = [&err, &picture](int node) {
@@ -278,7 +336,10 @@ int run_render(int argc, const char* const* argv, std::ostream& out, std::ostrea
         } catch (const std::exception& error) {
             if (showProgress)
                 err << "\n";
-            fail(with_full_stop(error.what()));
+            // The trouble lies with the file being written, not with the picture.
+            err << "ondulo-render: " << output << " (from " << picture
+                << "): " << with_full_stop(error.what()) << "\n";
+            failed = true;
         }
     }
     return failed ? 1 : 0;

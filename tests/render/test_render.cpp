@@ -5,7 +5,9 @@
 
 #include <QProcess>
 #include <QtTest>
+#include <cmath>
 #include <csignal>
+#include <optional>
 #include <sndfile.h>
 #include <vector>
 
@@ -56,6 +58,54 @@ Decoded decode(const QString& path) {
     return d;
 }
 
+// The strength of `frequency` in channel `channel` over the middle half of a sound (Goertzel):
+// away from the edges, where a lossy codec's delay and padding lie.
+double strength(const Decoded& d, int channel, double frequency) {
+    const qint64 first = d.frames / 4, last = 3 * d.frames / 4;
+    const double w = 2 * M_PI * frequency / d.rate;
+    double s1 = 0, s2 = 0;
+    for (qint64 i = first; i < last; ++i) {
+        const double s0 = d.samples[static_cast<std::size_t>(i * d.channels + channel)] +
+                          2 * std::cos(w) * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return std::sqrt(s1 * s1 + s2 * s2 - 2 * std::cos(w) * s1 * s2) / double(last - first);
+}
+
+double rms(const Decoded& d) {
+    double sum = 0;
+    for (const short v : d.samples)
+        sum += double(v) * v;
+    return std::sqrt(sum / double(d.samples.size()));
+}
+
+// A lossy file, decoded, sounds as the WAV: the same level within a few per cent, and in each
+// channel the rows' frequencies stand far above what lies beside them (a codec that distorts
+// adds sidebands and overshoots the level).
+void compareHeard(const Decoded& got, const Decoded& wav) {
+    QVERIFY2(std::abs(rms(got) / rms(wav) - 1) < 0.05,
+             qPrintable(QString("level %1 against %2").arg(rms(got)).arg(rms(wav))));
+    const auto peak = [](const Decoded& d) {
+        return *std::max_element(d.samples.begin(), d.samples.end());
+    };
+    QVERIFY2(std::abs(double(peak(got)) / peak(wav) - 1) < 0.1,
+             qPrintable(QString("peak %1 against %2").arg(peak(got)).arg(peak(wav))));
+    for (int channel = 0; channel < got.channels; ++channel) {
+        for (const double row : {440.0, 1000.0}) {
+            const double tone = strength(got, channel, row);
+            QVERIFY2(std::abs(tone / strength(wav, channel, row) - 1) < 0.05,
+                     qPrintable(QString("%1 Hz in channel %2").arg(row).arg(channel)));
+            for (const double beside : {row - 38, row + 38, row - 100, row + 100})
+                QVERIFY2(strength(got, channel, beside) < tone / 30,
+                         qPrintable(QString("%1 Hz beside %2 Hz in channel %3")
+                                        .arg(beside)
+                                        .arg(row)
+                                        .arg(channel)));
+        }
+    }
+}
+
 // Rows whose sine is 1 at every frame: each term is its amplitude of the envelope.
 ondulo::SampleSettings constantRows(int first, int second) {
     ondulo::SampleSettings s = settings(16, 1, 8000, 1);
@@ -86,6 +136,10 @@ private slots:
     void formats_data();
     void formats();
     void batch();
+    void outputSide_data();
+    void outputSide();
+    void silentRowWarnings_data();
+    void silentRowWarnings();
     void overridesEqualASettingsFile();
     void overrideRefusals_data();
     void overrideRefusals();
@@ -126,6 +180,9 @@ void TestRender::usageErrors_data() {
     QTest::newRow("unknown option") << QStringList{"--loud", "a.bmp"};
     QTest::newRow("option without value") << QStringList{"a.bmp", "--output"};
     QTest::newRow("output over the picture") << QStringList{"--output", "a.bmp", "a.bmp"};
+    QTest::newRow("two pictures to one file")
+        << QStringList{"--output-dir", "out", "a/x.bmp", "b/x.bmp"};
+    QTest::newRow("one picture twice") << QStringList{"x.bmp", "./x.bmp"};
 }
 
 void TestRender::usageErrors() {
@@ -208,9 +265,13 @@ void TestRender::formats_data() {
     QTest::newRow("flac 8-bit") << "flac" << int(SF_FORMAT_FLAC) << 8 << 1 << 11025 << true;
     QTest::newRow("aiff") << "aiff" << int(SF_FORMAT_AIFF) << 16 << 1 << 44100 << true;
     QTest::newRow("aif 8-bit stereo") << "aif" << int(SF_FORMAT_AIFF) << 8 << 2 << 8000 << true;
-    QTest::newRow("ogg") << "ogg" << int(SF_FORMAT_OGG) << 16 << 2 << 44100 << false;
-    QTest::newRow("opus") << "opus" << int(SF_FORMAT_OGG) << 16 << 1 << 48000 << false;
-    QTest::newRow("mp3") << "mp3" << int(SF_FORMAT_MPEG) << 16 << 2 << 22050 << false;
+    QTest::newRow("ogg mono") << "ogg" << int(SF_FORMAT_OGG) << 16 << 1 << 44100 << false;
+    QTest::newRow("ogg stereo") << "ogg" << int(SF_FORMAT_OGG) << 16 << 2 << 44100 << false;
+    QTest::newRow("opus mono") << "opus" << int(SF_FORMAT_OGG) << 16 << 1 << 48000 << false;
+    QTest::newRow("opus stereo") << "opus" << int(SF_FORMAT_OGG) << 16 << 2 << 48000 << false;
+    QTest::newRow("mp3 mono") << "mp3" << int(SF_FORMAT_MPEG) << 16 << 1 << 22050 << false;
+    QTest::newRow("mp3 stereo") << "mp3" << int(SF_FORMAT_MPEG) << 16 << 2 << 44100 << false;
+    QTest::newRow("mp3 8-bit stereo") << "mp3" << int(SF_FORMAT_MPEG) << 8 << 2 << 22050 << false;
 }
 
 void TestRender::formats() {
@@ -222,7 +283,12 @@ void TestRender::formats() {
     QFETCH(bool, lossless);
     WorkFolder folder;
     makePicture(folder.path("bell.bmp"));
-    ondulo::SaveSampleSettings(settings(bits, channels, rate, 1), folder.stdPath("default.set"));
+    // Two rows at −14 and −20 dB of full scale.
+    ondulo::SampleSettings twoRows = settings(bits, channels, rate, 1);
+    twoRows.HarmonicCount = 2;
+    twoRows.Harmonics[0] = {440, 25, 0, 1};
+    twoRows.Harmonics[1] = {1000, 12, 0, 1};
+    ondulo::SaveSampleSettings(twoRows, folder.stdPath("default.set"));
     QCOMPARE(render({"bell.bmp"}).code, 0);
     const Run run = render({"--format", extension, "bell.bmp"});
     QCOMPARE(run.code, 0);
@@ -238,7 +304,7 @@ void TestRender::formats() {
     if (lossless)
         QVERIFY(got.samples == wav.samples);
     else
-        QVERIFY(*std::max_element(got.samples.begin(), got.samples.end()) > 1000); // it sounds
+        compareHeard(got, wav);
     // Also by the output's own extension.
     QCOMPARE(render({"--output", "again." + extension, "bell.bmp"}).code, 0);
     QCOMPARE(decode(folder.path("again." + extension)).frames, frames);
@@ -263,6 +329,89 @@ void TestRender::batch() {
     // All good: exit 0.
     QCOMPARE(render({"one.bmp", "two.bmp"}).code, 0);
     QVERIFY(QFile::exists(folder.path("one.wav")) && QFile::exists(folder.path("two.wav")));
+}
+
+void TestRender::outputSide_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("readOnly"); // a folder made read-only first, if any
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("missing output folder, created")
+        << QStringList{"--format", "flac", "--output-dir", "sounds/new", "pics/bell.bmp"} << "" << 0
+        << ""
+        << "sounds/new/bell.flac";
+    QTest::newRow("read-only output folder")
+        << QStringList{"--output-dir", "locked", "pics/bell.bmp"} << "locked" << 1
+        << "ondulo-render: locked/bell.wav (from pics/bell.bmp): File access denied.\n"
+        << "";
+    QTest::newRow("output is a folder") << QStringList{"--output", "d.wav", "pics/bell.bmp"} << ""
+                                        << 1 << "ondulo-render: d.wav (from pics/bell.bmp): "
+                                        << "";
+    QTest::newRow("clash names both pictures")
+        << QStringList{"--output-dir", "out", "pics/bell.bmp", "other/bell.bmp"} << "" << 2
+        << "the pictures pics/bell.bmp and other/bell.bmp would both be written to out/bell.wav"
+        << "";
+}
+
+void TestRender::outputSide() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, readOnly);
+    QFETCH(int, code);
+    QFETCH(QString, error);
+    QFETCH(QString, written);
+    WorkFolder folder;
+    for (const char* dir : {"pics", "other", "locked", "d.wav"})
+        QDir(folder.path()).mkdir(dir);
+    makePicture(folder.path("pics/bell.bmp"));
+    makePicture(folder.path("other/bell.bmp"));
+    ondulo::SaveSampleSettings(settings(16, 1, 8000, 1), folder.stdPath("default.set"));
+    std::optional<ReadOnly> guard;
+    if (!readOnly.isEmpty()) {
+        guard.emplace(folder.path(readOnly));
+        REQUIRE_READ_ONLY(*guard);
+    }
+    const Run run = render(args);
+    QCOMPARE(run.code, code);
+    const QString err = QString::fromUtf8(run.err);
+    QVERIFY2(error.isEmpty() ? err.isEmpty() : err.contains(error), qPrintable(err));
+    if (!written.isEmpty())
+        QCOMPARE(decode(folder.path(written)).frames, 7938);
+    QVERIFY(!QFile::exists(folder.path("out")));
+}
+
+void TestRender::silentRowWarnings_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("row beyond the rows in use")
+        << QStringList{"--harmonic", "2=2000,30,0"}
+        << "ondulo-render: warning: --harmonic 2: row 2 is not in use, as only 1 rows are; give "
+           "--harmonics 2 (or more) to hear it\n";
+    QTest::newRow("row switched off in the settings")
+        << QStringList{"--harmonics", "3", "--harmonic", "3=2000,30,0"}
+        << "ondulo-render: warning: --harmonic 3: row 3 is switched off; end its values with ,on "
+           "to hear it\n";
+    QTest::newRow("switched off, then given without a switch")
+        << QStringList{"--harmonic", "1=440,20,0,off", "--harmonic", "1=440,20,0"}
+        << "ondulo-render: warning: --harmonic 1: row 1 is switched off; end its values with ,on "
+           "to hear it\n";
+    QTest::newRow("heard") << QStringList{"--harmonics", "2", "--harmonic", "2=2000,30,0"} << "";
+    QTest::newRow("switched on") << QStringList{"--harmonics", "3", "--harmonic", "3=2000,30,0,on"}
+                                 << "";
+    QTest::newRow("quiet") << QStringList{"--quiet", "--harmonic", "2=2000,30,0"} << "";
+}
+
+void TestRender::silentRowWarnings() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, warning);
+    WorkFolder folder;
+    makePicture(folder.path("bell.bmp"));
+    ondulo::SampleSettings s = settings(16, 1, 8000, 1);
+    s.Harmonics[1].Enabled = 1; // row 3 stays off
+    ondulo::SaveSampleSettings(s, folder.stdPath("default.set"));
+    const Run run = render(args << "bell.bmp");
+    QCOMPARE(run.code, 0);
+    QCOMPARE(QString::fromUtf8(run.err), warning);
 }
 
 void TestRender::overridesEqualASettingsFile() {
