@@ -36,6 +36,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Ondulo"));
     QApplication::setApplicationVersion(QStringLiteral(ONDULO_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("org.example.ondulo"));
+    ondulo::look::installToolkitTranslations();
     // What the toolkit left of the arguments: its own options are gone.
     QStringList files = QApplication::arguments().mid(1);
     for (const QString& arg : files) {

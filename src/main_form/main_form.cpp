@@ -8,7 +8,9 @@
 #include "fileio/path_parts.h"
 #include "help_form/help_form.h"
 #include "look/look.h"
+#include "main_form/file_drops.h"
 #include "main_form/paint_box.h"
+#include "main_form/paste_guard.h"
 #include "main_form/picture_box.h"
 #include "main_form/radio_group_focus.h"
 #include "main_form/typing_limit.h"
@@ -27,12 +29,9 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QKeyEvent>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QShortcut>
 #include <QTextBlockFormat>
@@ -40,7 +39,6 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QToolTip>
-#include <QUrl>
 #include <cmath>
 #include <optional>
 
@@ -163,8 +161,9 @@ void TF1::buildControls() {
         label->adjustSize();
     setCaption(ui->TactsLabel, QString(6, QLatin1Char(' ')));
 
-    // Files dropped on the window open as from the command line.
-    setAcceptDrops(true);
+    // Files dropped anywhere on the window open as from the command line.
+    new FileDrops(this, [this](const QStringList& files) { openFiles(files); });
+    new PasteGuard(this);
 
     DirectPlayTimer.setInterval(1000);
     DirectPlayTimer.start();
@@ -389,6 +388,11 @@ void TF1::BMP_sampleMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers mo
     // The state is compared as a whole: a modifier key or a second button pauses the stroke.
     const bool plain =
         (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0;
+    const bool draws = buttons == Qt::LeftButton || buttons == Qt::RightButton;
+    // An undo or redo in the middle of a stroke ended its step: what the stroke draws from
+    // here on is a step of its own.
+    if (DrawingActive && plain && draws && !pictureHistory_.isOpen())
+        pictureHistory_.begin(ui->BMP_sample->canvas());
     if (DrawingActive && plain && buttons == Qt::LeftButton) {
         ondulo::Canvas& canvas = ui->BMP_sample->canvas();
         canvas.setPenColor(ondulo::Canvas::kBlack);
@@ -839,28 +843,6 @@ void TF1::openFiles(const QStringList& fileNames) {
     }
 }
 
-void TF1::dragEnterEvent(QDragEnterEvent* event) {
-    if (!droppedFiles(*event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-}
-
-void TF1::dropEvent(QDropEvent* event) {
-    const QStringList files = droppedFiles(*event->mimeData());
-    if (files.isEmpty())
-        return;
-    event->acceptProposedAction();
-    activateWindow();
-    openFiles(files);
-}
-
-QStringList TF1::droppedFiles(const QMimeData& data) {
-    QStringList files;
-    for (const QUrl& url : data.urls())
-        if (url.isLocalFile())
-            files << url.toLocalFile();
-    return files;
-}
-
 void TF1::SaveWAVasClick() {
     SaveWAVasDialog.fileName = SoundFileName;
     if (!dialogs_.execute(this, SaveWAVasDialog))
@@ -906,15 +888,25 @@ void TF1::showError(const std::exception& error) {
     dialogs_.errorBox(this, QString::fromStdString(ondulo::with_full_stop(error.what())));
 }
 
-void TF1::forwardMoveOverPicture(QObject* watched, const QMouseEvent& event) {
+void TF1::forwardOverPicture(QObject* watched, const QMouseEvent& event) {
     PictureBox* picture = ui->BMP_sample;
     const auto* widget = qobject_cast<QWidget*>(watched);
-    if (widget == nullptr || widget == picture || widget->window() != this ||
-        event.buttons() != Qt::RightButton)
+    if (widget == nullptr || widget == picture || widget->window() != this)
+        return;
+    // Only buttons that do not capture the mouse: the left one keeps its events where it was
+    // pressed.
+    const bool move = event.type() == QEvent::MouseMove && event.buttons() == Qt::RightButton;
+    const bool release = event.type() == QEvent::MouseButtonRelease &&
+                         (event.button() == Qt::RightButton || event.button() == Qt::MiddleButton);
+    if (!move && !release)
         return;
     const QPoint at = picture->mapFromGlobal(event.globalPosition().toPoint());
-    if (picture->isTopmostAt(at))
+    if (!picture->isTopmostAt(at))
+        return;
+    if (move)
         BMP_sampleMouseMove(event.buttons(), event.modifiers(), at.x(), at.y());
+    else
+        BMP_sampleMouseUp();
 }
 
 bool TF1::pictureKey(QObject* watched, const QKeyEvent& key) {
@@ -946,9 +938,10 @@ bool TF1::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     // A right-button stroke goes on over the picture even when the button was pressed
-    // elsewhere after a stroke released outside it: the stroke was never ended.
-    if (event->type() == QEvent::MouseMove)
-        forwardMoveOverPicture(watched, *static_cast<QMouseEvent*>(event));
+    // elsewhere after a stroke released outside it: the stroke was never ended, until such a
+    // button is released over the picture.
+    if (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease)
+        forwardOverPicture(watched, *static_cast<QMouseEvent*>(event));
     if (event->type() == QEvent::ShortcutOverride) {
         const auto* widget = qobject_cast<QWidget*>(watched);
         if (widget != nullptr && widget->window() == this) {

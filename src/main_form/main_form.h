@@ -181,14 +181,10 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
 
 private:
     /// Acts on the picture for its undo and redo keys, unless a text edit has them.
     bool pictureKey(QObject* watched, const class QKeyEvent& key);
-    /// The local files among dropped data.
-    static QStringList droppedFiles(const class QMimeData& data);
     void FormCreate();
     void buildControls();
     void connectHandlers();
@@ -201,9 +197,10 @@ private:
     /// Runs a command; a failure ends it and reaches the error box. Tells whether it succeeded.
     template <typename Command> bool guarded(Command&& command);
     void eraseDisc(int X, int Y);
-    /// A move with only the right button held, which went to the control where that button
-    /// was pressed, reaches the picture when it passes over it.
-    void forwardMoveOverPicture(QObject* watched, const class QMouseEvent& event);
+    /// A move with only the right button held, or a release of the right or middle button,
+    /// which went to the control where that button was pressed, reaches the picture when the
+    /// pointer is over it.
+    void forwardOverPicture(QObject* watched, const class QMouseEvent& event);
     /// Shows an open dialog; the confirmed name if its extension is exactly `extension`
     /// (letter case counts), else shows `refusal`. Nothing on a cancel.
     std::optional<QString> chooseFileToOpen(FileDialog& dialog, const char* extension,

@@ -1,11 +1,19 @@
 #include "main_form/user_dialogs.h"
 
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 
+std::unique_ptr<QMessageBox> QtUserDialogs::plainBox(const QString& text) {
+    // An empty title. The X11 platform shows the application's name in place of an empty
+    // title, so there the title is a single space, which shows as none.
+    const QString title =
+        QGuiApplication::platformName() == QLatin1String("xcb") ? QStringLiteral(" ") : QString();
+    return std::make_unique<QMessageBox>(QMessageBox::NoIcon, title, text, QMessageBox::Ok);
+}
+
 void QtUserDialogs::messageBox(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok);
-    box.exec();
+    plainBox(text)->exec();
 }
 
 void QtUserDialogs::warningBox(QWidget* owner, const QString& text) {

@@ -3,7 +3,9 @@
 #include "main_form/file_dialog.h"
 
 #include <QString>
+#include <memory>
 
+class QMessageBox;
 class QWidget;
 
 /// Every modal question the main window asks goes through here, so that tests can answer
@@ -26,6 +28,9 @@ public:
 /// The real boxes, shown with QMessageBox.
 class QtUserDialogs : public UserDialogs {
 public:
+    /// The box `messageBox` shows, not yet shown.
+    static std::unique_ptr<QMessageBox> plainBox(const QString& text);
+
     void messageBox(const QString& text) override;
     void warningBox(QWidget* owner, const QString& text) override;
     void errorBox(QWidget* owner, const QString& text) override;

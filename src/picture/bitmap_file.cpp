@@ -268,10 +268,14 @@ Bitmap load_bitmap(const QString& path) {
 }
 
 Bitmap decode_bitmap(const QByteArray& bytes) {
+    // The file header is read whole, then its signature checked, before the information
+    // header is read: a short file of anything else is no bitmap, not a bitmap cut short.
+    if (bytes.size() < kFileHeaderSize)
+        throw StreamError::readError();
+    if (!bytes.startsWith("BM"))
+        throw notValid();
     if (bytes.size() < kFileHeaderSize + kCoreHeaderSize)
         throw StreamError::readError();
-    if (bytes[0] != 'B' || bytes[1] != 'M')
-        throw notValid();
     const Fields f(bytes);
     const Layout layout = readLayout(f);
     if (layout.width <= 0 || layout.height <= 0)

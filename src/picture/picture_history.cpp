@@ -91,7 +91,8 @@ std::size_t PictureHistory::memoryUsed() const {
 }
 
 QByteArray PictureHistory::pack(const QImage& image, const QRect& area) {
-    const QImage part = image.copy(area).convertToFormat(QImage::Format_RGB32);
+    // In the picture's own format: a picture with an alpha channel keeps it (a save writes it).
+    const QImage part = image.copy(area);
     // A picture of black and white compresses to a fraction of its pixels.
     return qCompress(part.constBits(), static_cast<int>(part.sizeInBytes()), 1);
 }
@@ -99,7 +100,7 @@ QByteArray PictureHistory::pack(const QImage& image, const QRect& area) {
 void PictureHistory::unpack(Canvas& canvas, const QRect& area, const QByteArray& packed) {
     const QByteArray pixels = qUncompress(packed);
     const QImage part(reinterpret_cast<const uchar*>(pixels.constData()), area.width(),
-                      area.height(), area.width() * 4, QImage::Format_RGB32);
+                      area.height(), area.width() * 4, canvas.image().format());
     canvas.paste(part, area.topLeft());
 }
 

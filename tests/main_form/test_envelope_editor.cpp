@@ -38,6 +38,7 @@ private slots:
     void pressOnTheMarkerStartsNoStroke();
     void middleButtonNeitherDrawsNorStarts();
     void rightStrokeReleasedOutsideGoesOn();
+    void releaseOverThePictureEndsIt();
     void clearWhitensWhateverThePen();
     void startSynthesisesTheDrawing();
 
@@ -178,6 +179,25 @@ void TestEnvelopeEditor::rightStrokeReleasedOutsideGoesOn() {
     mouse_->move(310, 150); // off the picture again: nothing
     QVERIFY(canvas().isBlack(310, 96));
     mouse_->release(Qt::RightButton, 310, 150);
+}
+
+void TestEnvelopeEditor::releaseOverThePictureEndsIt() {
+    picture_->setImage(filled(ondulo::Canvas::kBlack));
+    mouse_->press(Qt::RightButton, 200, 50);
+    mouse_->move(200, 150);
+    mouse_->release(Qt::RightButton, 200, 150); // outside: not reported
+    QVERIFY(f_->window->DrawingActive);
+    // Pressed on a control below the picture, moved over it and released there: the release
+    // is reported, and the stroke ends.
+    mouse_->press(Qt::RightButton, 300, 150);
+    mouse_->move(300, 50);
+    QVERIFY(!canvas().isBlack(300, 50));
+    mouse_->release(Qt::RightButton, 300, 50);
+    QVERIFY(!f_->window->DrawingActive);
+    mouse_->press(Qt::RightButton, 350, 150);
+    mouse_->move(350, 50);
+    mouse_->release(Qt::RightButton, 350, 150);
+    QVERIFY(canvas().isBlack(350, 50)); // erased nothing
 }
 
 void TestEnvelopeEditor::clearWhitensWhateverThePen() {

@@ -1,8 +1,10 @@
 #include "bmp_fixture.h"
 #include "find_widget.h"
+#include "look/look.h"
 #include "main_form/main_form.h"
 #include "main_form/paint_box.h"
 #include "main_form/picture_box.h"
+#include "main_form/user_dialogs.h"
 #include "picture/bitmap_file.h"
 #include "picture/canvas.h"
 #include "read_only.h"
@@ -19,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextBlock>
@@ -90,6 +93,8 @@ private slots:
     void tabOrderAndRadioGroups();
     void startupFailureInThePictureStep_data();
     void startupFailureInThePictureStep();
+    void toolkitTextsAreRussian();
+    void plainBoxHasNoTitle();
 };
 
 void TestMainForm::layout_data() {
@@ -664,6 +669,30 @@ void TestMainForm::startupFailureInThePictureStep() {
     QVERIFY(control<QPushButton>(window, "PauseBitBtn")->isEnabled());
     QVERIFY(control<QPushButton>(window, "StopBitBtn")->isEnabled());
     QCOMPARE(readFile(folder.path("default.bmp")), picture);
+}
+
+void TestMainForm::toolkitTextsAreRussian() {
+    QVERIFY(ondulo::look::installToolkitTranslations());
+    QMessageBox question(QMessageBox::Warning, QString(), QString(),
+                         QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(question.button(QMessageBox::Yes)->text(), QString("&Да"));
+    QCOMPARE(question.button(QMessageBox::No)->text(), QString("&Нет"));
+    // The save dialog's question before replacing a file, and its captions.
+    QCOMPARE(QCoreApplication::translate("QFileDialog",
+                                         "%1 already exists.\nDo you want to replace it?"),
+             QString("%1 уже существует.\nЗаменить его?"));
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Save As"), QString("Сохранить как"));
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "File &name:"), QString("&Имя файла:"));
+}
+
+void TestMainForm::plainBoxHasNoTitle() {
+    const auto box = QtUserDialogs::plainBox("Выберите BMP-файл для обработки");
+    // Blank: empty here, a space where the platform would put the program's name instead.
+    QCOMPARE(box->windowTitle().trimmed(), QString());
+    QCOMPARE(box->icon(), QMessageBox::NoIcon);
+    QCOMPARE(box->buttons().size(), 1);
+    QCOMPARE(box->parent(), nullptr);
+    QCOMPARE(box->text(), QString("Выберите BMP-файл для обработки"));
 }
 
 QTEST_MAIN(TestMainForm)

@@ -27,8 +27,6 @@ private slots:
     void refusesOtherExtensions_data();
     void refusesOtherExtensions();
     void missingFilesFailAsTheCommandsDo();
-    void dropOpensFiles();
-    void dropOfTextIsNotAFile();
     void helpAndVersionNeedNoDisplay_data();
     void helpAndVersionNeedNoDisplay();
 
@@ -111,37 +109,6 @@ void TestOpenFiles::missingFilesFailAsTheCommandsDo() {
     QVERIFY(canvas().isBlack(220, 0));
     QCOMPARE(f_->window->SettingsFileName, f_->folder.path("gone.set"));
     QCOMPARE(f_->window->SoundFileName, f_->folder.path("gone.wav"));
-}
-
-void TestOpenFiles::dropOpensFiles() {
-    f_->window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(f_->window.get()));
-    writePicture("bell.bmp");
-    writeSettings("low.set");
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(f_->folder.path("bell.bmp")),
-                  QUrl::fromLocalFile(f_->folder.path("low.set")),
-                  QUrl::fromLocalFile(f_->folder.path("notes.txt"))});
-    const QPoint at(300, 400); // over the window's own background
-    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(f_->window.get(), &enter);
-    QVERIFY(enter.isAccepted());
-    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(f_->window.get(), &drop);
-    QCOMPARE(f_->window->PictureFileName, f_->folder.path("bell.bmp"));
-    QVERIFY(canvas().isBlack(200, 30));
-    QCOMPARE(f_->window->SampleSettings.Channels, 2);
-    QCOMPARE(f_->dialogs.messages.size(), 1); // the text file
-}
-
-void TestOpenFiles::dropOfTextIsNotAFile() {
-    f_->window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(f_->window.get()));
-    QMimeData mime;
-    mime.setText("bell.bmp");
-    QDragEnterEvent enter(QPoint(300, 400), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(f_->window.get(), &enter);
-    QVERIFY(!enter.isAccepted());
 }
 
 void TestOpenFiles::helpAndVersionNeedNoDisplay_data() {

@@ -187,6 +187,11 @@ void TestPlayerButtons::timeHasNoGroupSeparator_data() {
                             << "1000,0";
     QTest::newRow("Swiss German") << QLocale(QLocale::German, QLocale::Switzerland)
                                   << qint64(12345678) << "12345.7";
+    // Locales with digits of their own: the digits stay ASCII, the separator is theirs.
+    QTest::newRow("Arabic, Egypt") << QLocale(QLocale::Arabic, QLocale::Egypt) << qint64(5400300)
+                                   << QString::fromUtf8("5400\u066B3");
+    QTest::newRow("Persian, Iran") << QLocale(QLocale::Persian, QLocale::Iran) << qint64(5400300)
+                                   << QString::fromUtf8("5400\u066B3");
 }
 
 void TestPlayerButtons::timeHasNoGroupSeparator() {

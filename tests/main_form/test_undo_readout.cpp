@@ -10,6 +10,8 @@
 #include <QToolTip>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(QKeyCombination)
+
 namespace {
 
 QImage filled(QRgb color) {
@@ -26,6 +28,40 @@ QImage topRow() {
     return image;
 }
 
+// A 32-bit picture with an alpha channel (bit fields with an alpha mask, as paint programs
+// write them): rows 0..39 transparent white, row 30 transparent black, the rest opaque white.
+QByteArray transparentTop() {
+    QByteArray out;
+    const auto u16 = [&out](int v) { out.append(char(v & 0xFF)).append(char(v >> 8 & 0xFF)); };
+    const auto u32 = [&out](quint32 v) {
+        for (int b = 0; b < 4; ++b)
+            out.append(char(v >> (8 * b) & 0xFF));
+    };
+    const int header = 108, pixels = 441 * 100 * 4;
+    out.append("BM");
+    u32(14 + header + pixels);
+    u32(0);
+    u32(14 + header);
+    u32(header);
+    u32(441);
+    u32(100);
+    u16(1);
+    u16(32);
+    u32(3); // bit fields
+    u32(pixels);
+    for (const quint32 v :
+         {2835u, 2835u, 0u, 0u, 0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u})
+        u32(v);
+    out.append("BGRs").append(QByteArray(48, '\0'));
+    for (int y = 99; y >= 0; --y) {
+        for (int x = 0; x < 441; ++x) {
+            const char colour = y == 30 ? char(0) : char(255);
+            out.append(QByteArray(3, colour)).append(y < 40 ? char(0) : char(255));
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 class TestUndoReadout : public QObject {
@@ -40,6 +76,10 @@ private slots:
     void keysInAnEditAreTheEdits();
     void keepsTheLast100Steps();
     void startWritesThePictureAfterUndo();
+    void undoRestoresTheSavedBytes_data();
+    void undoRestoresTheSavedBytes();
+    void keysInTheMiddleOfAStroke_data();
+    void keysInTheMiddleOfAStroke();
     void historyOfALargePictureStaysSmall();
     void readout_data();
     void readout();
@@ -187,6 +227,87 @@ void TestUndoReadout::startWritesThePictureAfterUndo() {
     keys(kRedo);
     f_->window->SaveBMPClick();
     QVERIFY(ondulo::Canvas(ondulo::load_bitmap(f_->folder.path("default.bmp"))).isBlack(200, 10));
+}
+
+void TestUndoReadout::undoRestoresTheSavedBytes_data() {
+    QTest::addColumn<QByteArray>("file");
+    const auto row30 = [](int, int y) { return y == 30; };
+    for (const int bits : {1, 4, 8, 16, 24, 32})
+        QTest::addRow("%d bits", bits) << bmpBytes(bits, 441, 100, row30);
+    QTest::newRow("8 bits, short palette")
+        << bmpBytes(BmpLayout{8, 441, 100, 3, BmpLayout::Rgb}, row30);
+    QTest::newRow("16 bits, 5-6-5")
+        << bmpBytes(BmpLayout{16, 441, 100, 0, BmpLayout::BitFields}, row30);
+    QTest::newRow("8 bits, run lengths")
+        << bmpBytes(BmpLayout{8, 441, 100, 0, BmpLayout::Rle8}, row30);
+    QTest::newRow("4 bits, run lengths")
+        << bmpBytes(BmpLayout{4, 441, 100, 0, BmpLayout::Rle4}, row30);
+    QTest::newRow("32 bits, transparent rows") << transparentTop();
+}
+
+void TestUndoReadout::undoRestoresTheSavedBytes() {
+    QFETCH(QByteArray, file);
+    writeFile(f_->folder.path("pic.bmp"), file);
+    f_->window->openFiles({"pic.bmp"});
+    QCOMPARE(f_->dialogs.errors, QStringList{});
+    f_->window->SaveBMPClick();
+    const QByteArray first = readFile(f_->folder.path("pic.bmp"));
+    stroke(10, 5, 400, 60);                  // across the transparent rows
+    mouse_->press(Qt::RightButton, 200, 30); // and an erasing one over the black row
+    mouse_->move(260, 32);
+    mouse_->release(Qt::RightButton, 260, 32);
+    f_->window->SaveBMPClick();
+    QVERIFY(readFile(f_->folder.path("pic.bmp")) != first);
+    keys(kUndo);
+    keys(kUndo);
+    f_->window->SaveBMPClick();
+    QCOMPARE(readFile(f_->folder.path("pic.bmp")), first);
+}
+
+void TestUndoReadout::keysInTheMiddleOfAStroke_data() {
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::newRow("Ctrl+Z, left") << Qt::LeftButton << kUndo;
+    QTest::newRow("Ctrl+Y, left") << Qt::LeftButton << kRedo;
+    QTest::newRow("Ctrl+Z, right") << Qt::RightButton << kUndo;
+    QTest::newRow("Ctrl+Y, right") << Qt::RightButton << kRedo;
+}
+
+// A key in the middle of a stroke ends the stroke's step there and acts on it; the rest of the
+// stroke is a step of its own. Nothing drawn belongs to no step, and nothing undone comes back
+// over newer drawing.
+void TestUndoReadout::keysInTheMiddleOfAStroke() {
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(QKeyCombination, key);
+    picture_->setImage(filled(ondulo::Canvas::kWhite));
+    const QImage blank = canvas().image();
+    for (int y = 20; y < 80; y += 4)
+        stroke(10, y, 430, y); // something for the eraser
+    stroke(50, 90, 400, 10);   // then undone: it could be redone
+    keys(kUndo);
+    const QImage before = canvas().image();
+
+    mouse_->press(button, 100, 30);
+    mouse_->move(200, 50);
+    keys(key);
+    const QImage atKey = canvas().image();
+    mouse_->move(300, 70);
+    mouse_->release(button, 300, 70);
+    const QImage after = canvas().image();
+    QVERIFY(after != atKey);
+
+    keys(kUndo); // the rest of the stroke alone
+    QCOMPARE(canvas().image(), atKey);
+    keys(kRedo);
+    QCOMPARE(canvas().image(), after);
+    for (int k = 0; k < 30; ++k)
+        keys(kUndo);
+    QCOMPARE(canvas().image(), blank);
+    for (int k = 0; k < 30; ++k)
+        keys(kRedo);
+    // The undone stroke did not come back: drawing since cleared what could be redone.
+    QCOMPARE(canvas().image(), after);
+    QVERIFY(before != after);
 }
 
 void TestUndoReadout::historyOfALargePictureStaysSmall() {

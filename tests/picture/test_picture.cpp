@@ -191,7 +191,14 @@ void TestPicture::bitmapErrors_data() {
     QTest::newRow("far too large") << huge << "Bitmap image is not valid";
     QTest::newRow("not a bitmap") << QByteArray("this is plain text, long enough for a header.")
                                   << "Bitmap image is not valid";
+    QTest::newRow("short text") << QByteArray("twenty bytes of text")
+                                << "Bitmap image is not valid";
+    QTest::newRow("shorter than a file header")
+        << QByteArray("BM\x36\x00", 4) << "Stream read error";
     QTest::newRow("empty") << QByteArray() << "Stream read error";
+    QTest::newRow("file header only")
+        << QByteArray("BM\x36\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00", 14)
+        << "Stream read error";
     QTest::newRow("truncated")
         << QByteArray("BM\x36\x00\x00\x00\x00\x00\x00\x00\x36\x10\x00\x00\x28\x00\x00\x00", 18) +
                QByteArray(20, '\0')

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <functional>
+
+class QMimeData;
+class QWidget;
+
+/// Opens the files of a drag released anywhere on a window, whatever control lies under the
+/// pointer: a drag from a file manager carries the files' links (and often their paths as
+/// text), and an edit or a text box would otherwise take them as typed text. Drags without
+/// local files (plain text from another program) go to the control as before.
+class FileDrops : public QObject {
+    Q_OBJECT
+public:
+    using Open = std::function<void(const QStringList&)>;
+
+    /// Watches every control of `window`, which owns this; `open` receives the dropped files.
+    FileDrops(QWidget* window, Open open);
+
+    /// The local files among dragged data.
+    static QStringList filesIn(const QMimeData& data);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* window_;
+    Open open_;
+};
