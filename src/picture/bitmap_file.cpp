@@ -22,6 +22,7 @@ constexpr qint64 kCoreHeaderSize =
     12; // the oldest information header: 16-bit sizes, 3-byte colours
 constexpr qint64 kInfoHeaderSize = 40;   // the common one, which the writer uses
 constexpr qint64 kMaskedHeaderSize = 52; // from here on the header holds the channel masks itself
+constexpr qint64 kAlphaHeaderSize = 108; // the masks with alpha, and a colour space
 constexpr std::uint32_t kRgb = 0;
 constexpr std::uint32_t kRle8 = 1;
 constexpr std::uint32_t kRle4 = 2;
@@ -313,9 +314,13 @@ QByteArray encode_bitmap(const QImage& picture, const BitmapDepth& depth) {
         !indexed || !depth.palette.isEmpty() ? depth.palette : blackAndWhite();
     const bool masked = bits == 16 && !(depth.redMask == 0x7C00 && depth.greenMask == 0x03E0 &&
                                         depth.blueMask == 0x001F);
+    // A picture with an alpha channel keeps it: a plain 32-bit header would have readers
+    // (this one too) ignore the fourth byte, so it goes with the header that names its masks.
+    const bool alpha = bits == 32 && picture.hasAlphaChannel();
+    const qint64 header = alpha ? kAlphaHeaderSize : kInfoHeaderSize;
     const qint64 rowBytes = (qint64{image.width()} * bits + 31) / 32 * 4;
     const qint64 pixelStart =
-        kFileHeaderSize + kInfoHeaderSize + (masked ? 12 : 0) + (indexed ? 4 * palette.size() : 0);
+        kFileHeaderSize + header + (masked ? 12 : 0) + (indexed ? 4 * palette.size() : 0);
     const qint64 pixelBytes = rowBytes * image.height();
 
     Out out;
@@ -325,12 +330,12 @@ QByteArray encode_bitmap(const QImage& picture, const BitmapDepth& depth) {
     out.u32(static_cast<std::uint32_t>(pixelStart + pixelBytes));
     out.u32(0);
     out.u32(static_cast<std::uint32_t>(pixelStart));
-    out.u32(kInfoHeaderSize);
+    out.u32(static_cast<std::uint32_t>(header));
     out.u32(static_cast<std::uint32_t>(image.width()));
     out.u32(static_cast<std::uint32_t>(image.height()));
     out.u16(1);
     out.u16(static_cast<std::uint32_t>(bits));
-    out.u32(masked ? kBitFields : kRgb);
+    out.u32(masked || alpha ? kBitFields : kRgb);
     out.u32(static_cast<std::uint32_t>(pixelBytes));
     out.u32(static_cast<std::uint32_t>(image.dotsPerMeterX()));
     out.u32(static_cast<std::uint32_t>(image.dotsPerMeterY()));
@@ -340,6 +345,13 @@ QByteArray encode_bitmap(const QImage& picture, const BitmapDepth& depth) {
         out.u32(depth.redMask);
         out.u32(depth.greenMask);
         out.u32(depth.blueMask);
+    }
+    if (alpha) {
+        for (const std::uint32_t mask : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u})
+            out.u32(mask);
+        out.u32(0x73524742); // "sRGB": no end points or gammas follow
+        for (int i = 0; i < 12; ++i)
+            out.u32(0);
     }
     if (indexed) {
         for (const QRgb c : palette) {

@@ -21,7 +21,8 @@ struct BmpLayout {
 /// ends with the end-of-picture mark. `black(x, y)` chooses the pixels, y counted from the top.
 inline QByteArray bmpBytes(const BmpLayout& layout, const std::function<bool(int, int)>& black) {
     const int bits = layout.bits;
-    const int paletteSize = bits <= 8 ? (layout.paletteSize != 0 ? layout.paletteSize : 1 << bits) : 0;
+    const int paletteSize =
+        bits <= 8 ? (layout.paletteSize != 0 ? layout.paletteSize : 1 << bits) : 0;
     const bool rle = layout.compression == BmpLayout::Rle8 || layout.compression == BmpLayout::Rle4;
     const bool masks = layout.compression == BmpLayout::BitFields;
     const int rowBytes = ((layout.width * bits + 31) / 32) * 4;
@@ -36,7 +37,10 @@ inline QByteArray bmpBytes(const BmpLayout& layout, const std::function<bool(int
             if (four) {
                 pixels.append(char(index(0) << 4 | index(1))).append(char(index(2) << 4));
             } else {
-                pixels.append(char(index(0))).append(char(index(1))).append(char(index(2))).append('\0');
+                pixels.append(char(index(0)))
+                    .append(char(index(1)))
+                    .append(char(index(2)))
+                    .append('\0');
             }
             for (int x = 3; x < layout.width;) {
                 int run = 1;
@@ -103,11 +107,46 @@ inline QByteArray bmpBytes(const BmpLayout& layout, const std::function<bool(int
 }
 
 /// An uncompressed bitmap with a full palette where it has one.
-inline QByteArray bmpBytes(int bits, int width, int height, const std::function<bool(int, int)>& black) {
+inline QByteArray bmpBytes(int bits, int width, int height,
+                           const std::function<bool(int, int)>& black) {
     return bmpBytes(BmpLayout{bits, width, height, 0, BmpLayout::Rgb}, black);
 }
 
 /// Where the pixel data of a fixture bitmap begins.
 inline int bmpPixelOffset(const QByteArray& bytes) {
     return int(quint8(bytes[10])) | int(quint8(bytes[11])) << 8 | int(quint8(bytes[12])) << 16;
+}
+
+// A 32-bit picture with an alpha channel (bit fields with an alpha mask, as paint programs
+// write them): rows 0..39 transparent white, row 30 transparent black, the rest opaque white.
+inline QByteArray transparentTop() {
+    QByteArray out;
+    const auto u16 = [&out](int v) { out.append(char(v & 0xFF)).append(char(v >> 8 & 0xFF)); };
+    const auto u32 = [&out](quint32 v) {
+        for (int b = 0; b < 4; ++b)
+            out.append(char(v >> (8 * b) & 0xFF));
+    };
+    const int header = 108, pixels = 441 * 100 * 4;
+    out.append("BM");
+    u32(14 + header + pixels);
+    u32(0);
+    u32(14 + header);
+    u32(header);
+    u32(441);
+    u32(100);
+    u16(1);
+    u16(32);
+    u32(3); // bit fields
+    u32(pixels);
+    for (const quint32 v :
+         {2835u, 2835u, 0u, 0u, 0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u})
+        u32(v);
+    out.append("BGRs").append(QByteArray(48, '\0'));
+    for (int y = 99; y >= 0; --y) {
+        for (int x = 0; x < 441; ++x) {
+            const char colour = y == 30 ? char(0) : char(255);
+            out.append(QByteArray(3, colour)).append(y < 40 ? char(0) : char(255));
+        }
+    }
+    return out;
 }

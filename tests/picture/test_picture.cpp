@@ -61,6 +61,7 @@ quint32 le(const QByteArray& bytes, int at, int size) {
 class TestPicture : public QObject {
     Q_OBJECT
 private slots:
+    void alphaSurvivesASave();
     void lineOmitsItsEndPoint();
     void rectangleExcludesRightAndBottom();
     void discIsEightPixelsAcross();
@@ -179,6 +180,18 @@ void TestPicture::bitmapRoundTrip() {
     QCOMPARE(back.image().size(), QSize(441, 100));
     QVERIFY(back.blackMask() == canvas.blackMask());
     QCOMPARE(folder.entries(), QStringList{"pic.bmp"});
+}
+
+void TestPicture::alphaSurvivesASave() {
+    WorkFolder folder;
+    writeFile(folder.path("alpha.bmp"), transparentTop());
+    const Bitmap first = load_bitmap(folder.path("alpha.bmp"));
+    QCOMPARE(qAlpha(first.image.pixel(5, 5)), 0);
+    save_bitmap(first.image, folder.path("again.bmp"), first.depth);
+    const Bitmap again = load_bitmap(folder.path("again.bmp"));
+    QCOMPARE(again.depth.bitsPerPixel, 32);
+    QCOMPARE(again.image.convertToFormat(QImage::Format_ARGB32),
+             first.image.convertToFormat(QImage::Format_ARGB32));
 }
 
 void TestPicture::bitmapErrors_data() {
