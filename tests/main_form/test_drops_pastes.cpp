@@ -84,6 +84,9 @@ void TestDropsPastes::drops_data() {
         QTest::addRow("file on %s", edit) << edit << true << "";
         QTest::addRow("text on %s", edit) << edit << false << edit;
     }
+    // A row out of use: its edits are disabled, and take no text.
+    QTest::newRow("file on Edit2, disabled") << "Edit2" << true << "";
+    QTest::newRow("text on Edit2, disabled") << "Edit2" << false << "";
     QTest::newRow("file on Memo1") << "Memo1" << true << "";
     QTest::newRow("text on Memo1") << "Memo1" << false << "Memo1";
     for (const char* other : {"BMP_sample", "GroupBox1", "Start"}) {

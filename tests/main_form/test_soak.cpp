@@ -71,7 +71,8 @@ private:
     void check();
     void checkHistory();
     void checkSaveAndOpen();
-    QPoint somewhere() { return {pick(500) - 30, pick(200) - 30}; }
+    // Over and around the picture, below the menu bar (whose Выход ends the program).
+    QPoint somewhere() { return {pick(500) - 30, pick(175) - 5}; }
     bool smallSound() const {
         const auto& s = f_->window->SampleSettings;
         return s.Duration >= 0 && s.Duration <= 3 && s.SampleRate > 0 && s.SampleRate <= 48000;
@@ -93,13 +94,20 @@ private:
         }
     }
 
+    /// Whether the answer waiting for the open dialog names a picture; opening it may still
+    /// fail (an error box then says so).
+    bool opensAPicture() const {
+        const auto& answers = f_->dialogs.answers;
+        return !answers.isEmpty() && answers.front() && answers.front()->endsWith(".bmp");
+    }
+
     std::mt19937 random_;
     std::unique_ptr<WindowFixture> f_;
     std::unique_ptr<Mouse> mouse_;
     PictureBox* picture_ = nullptr;
     Qt::MouseButtons held_;
     QImage opened_;        ///< the picture as last opened
-    int changesSince_ = 0; ///< presses and clears since then: the steps there can be at most
+    int changesSince_ = 0; ///< presses, clears and keys since then: at most as many steps
     QStringList log_;
     bool opening_ = false; ///< the last action opened a picture, unless it failed
 };
@@ -146,6 +154,7 @@ QString TestSoak::act() {
             QKeyCombination(Qt::ControlModifier, Qt::Key_Y),
             QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z)};
         const QKeyCombination key = keys[pick(3)];
+        ++changesSince_; // in the middle of a stroke, the rest of it becomes a step of its own
         QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
         QTest::keyClick(focus, key.key(), key.keyboardModifiers());
         return "keys " + QKeySequence(key).toString() + " in " + focus->objectName();
@@ -195,8 +204,7 @@ QString TestSoak::act() {
         QPushButton* button = any(buttons);
         const QString name = button->objectName();
         answer(someName(name.contains("SET") ? "set" : name.contains("WAV") ? "wav" : "bmp"));
-        opening_ = name == "OpenBMP" && f_->dialogs.answers.front() &&
-                   f_->dialogs.answers.front()->endsWith("pics/one.bmp");
+        opening_ = name == "OpenBMP" && opensAPicture();
         if (name == "ClearButton")
             ++changesSince_;
         button->click();
@@ -233,8 +241,7 @@ QString TestSoak::act() {
         answer(someName(name.contains("SET") || name == "N2"     ? "set"
                         : name.contains("WAV") || name == "WAV1" ? "wav"
                                                                  : "bmp"));
-        opening_ = name == "open_BMP" && f_->dialogs.answers.front() &&
-                   f_->dialogs.answers.front()->endsWith("pics/one.bmp");
+        opening_ = name == "open_BMP" && opensAPicture();
         action->trigger();
         f_->dialogs.answers.clear();
         return "menu " + name;
@@ -251,6 +258,8 @@ QString TestSoak::act() {
 
 void TestSoak::check() {
     TF1& window = *f_->window;
+    if (!window.isVisible())
+        QFAIL("the window closed");
     const QString mismatch = settingsMismatch(window);
     if (!mismatch.isEmpty())
         QFAIL(qPrintable("settings and controls differ: " + mismatch));
