@@ -20,7 +20,8 @@ constexpr std::int64_t kMaxFrames = 20000;
 
 std::vector<std::uint8_t> render(const auto& synthesizer) {
     std::vector<std::uint8_t> out;
-    synthesizer.run([&out](const std::uint8_t* d, std::size_t n) { out.insert(out.end(), d, d + n); });
+    synthesizer.run(
+        [&out](const std::uint8_t* d, std::size_t n) { out.insert(out.end(), d, d + n); });
     return out;
 }
 
@@ -48,14 +49,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     EnvelopeNodes nodes;
     const int top = settings.BitsPerSample == 8 ? 127 : 32767;
     for (int k = 0; k < kPictureColumns; ++k)
-        nodes.set(k, static_cast<std::int16_t>(size == 0 ? 0 : data[static_cast<std::size_t>(k) % size] * top / 255));
+        nodes.set(k, static_cast<std::int16_t>(
+                         size == 0 ? 0 : data[static_cast<std::size_t>(k) % size] * top / 255));
 
     const auto expected = render(ReferenceSynthesizer(settings, *plan, nodes));
     const auto got = render(Synthesizer(settings, *plan, nodes, 2));
     if (got != expected || expected.size() != plan->dataSize)
         std::abort();
     const auto header = wav_header(*plan);
-    const std::uint64_t dataSize = header[54] | header[55] << 8 | header[56] << 16 | std::uint64_t{header[57]} << 24;
+    const std::uint64_t dataSize =
+        header[54] | header[55] << 8 | header[56] << 16 | std::uint64_t{header[57]} << 24;
     if (dataSize != expected.size())
         std::abort();
     return 0;

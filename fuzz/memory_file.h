@@ -9,7 +9,8 @@
 /// The fuzz input as a file with a path, kept in memory, for readers that take a file name.
 class MemoryFile {
 public:
-    MemoryFile(const std::uint8_t* data, std::size_t size) : fd_(::memfd_create("fuzz-input", MFD_CLOEXEC)) {
+    MemoryFile(const std::uint8_t* data, std::size_t size)
+        : fd_(::memfd_create("fuzz-input", MFD_CLOEXEC)) {
         for (std::size_t done = 0; fd_ >= 0 && done < size;) {
             const ssize_t n = ::write(fd_, data + done, size - done);
             if (n <= 0)

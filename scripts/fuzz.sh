@@ -7,8 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${FUZZ_SECONDS:-60}
 build="$root/build-fuzz"
 
-CXX=clang++-14 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDULO_FUZZ=ON \
-    -DONDULO_BUILD_TESTS=OFF -DONDULO_BUILD_BENCH=OFF
+(cd "$root" && cmake --preset fuzz)
 # FUZZ_TARGETS picks some of them.
 targets=(${FUZZ_TARGETS:-fuzz_text2int fuzz_settings_render fuzz_bitmap fuzz_sound})
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"

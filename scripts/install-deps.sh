@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that Ondulo needs to build and run; with --test, also what
 # the test suite needs (a PulseAudio server for the playback test, clang for the fuzzers,
-# Valgrind, the desktop-file and AppStream validators, the packaging tools, lintian); with
+# Valgrind, clang-format, the desktop-file and AppStream validators, the packaging tools, lintian); with
 # --package, what building the Debian package needs.
 # Run as root.
 set -euo pipefail
@@ -15,7 +15,7 @@ packages=(
 # Packaging: dpkg-shlibdeps reads the dependencies off the binaries, file finds them.
 packaging=(dpkg-dev file)
 if [[ "${1:-}" == "--test" ]]; then
-    packages+=(pulseaudio pulseaudio-utils clang-14 libclang-rt-14-dev valgrind
+    packages+=(pulseaudio pulseaudio-utils clang-14 libclang-rt-14-dev clang-format-14 valgrind
                desktop-file-utils appstream lintian "${packaging[@]}")
 elif [[ "${1:-}" == "--package" ]]; then
     packages+=("${packaging[@]}")

@@ -4,9 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh" --package
-cmake -S "$root" -B "$root/build-package" -DCMAKE_BUILD_TYPE=Release -DONDULO_BUILD_TESTS=OFF \
-    -DONDULO_BUILD_BENCH=OFF
-cmake --build "$root/build-package" -j"$(nproc)"
+(cd "$root" && cmake --preset package && cmake --build --preset package -j"$(nproc)")
 mkdir -p "$root/dist"
 (cd "$root/build-package" && cpack -G DEB -B "$root/dist")
 rm -rf "$root/dist/_CPack_Packages"

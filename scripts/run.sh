@@ -4,6 +4,5 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDULO_BUILD_TESTS=OFF
-cmake --build "$root/build" -j"$(nproc)" --target ondulo ondulo-render
+(cd "$root" && cmake --preset run && cmake --build --preset run -j"$(nproc)" --target ondulo ondulo-render)
 exec "$root/build/src/ondulo" "$@"

@@ -40,16 +40,14 @@ start_audio() {
     export ONDULO_REQUIRE_AUDIO=1
 }
 
+# Each build is a preset of CMakePresets.json: configure, build, test.
 run_suite() {
-    local dir=$1
-    shift
-    cmake -S "$root" -B "$dir" -DONDULO_WERROR=ON "$@"
-    cmake --build "$dir" -j"$jobs"
-    ctest --test-dir "$dir" --output-on-failure --timeout 600
+    local preset=$1
+    (cd "$root" && cmake --preset "$preset" && cmake --build --preset "$preset" -j"$jobs" &&
+        ctest --preset "$preset")
 }
 
 start_audio
-run_suite "$root/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    run_suite "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DONDULO_SANITIZE=ON
+run_suite test
+run_suite asan
 "$root/scripts/fuzz.sh"

@@ -6,7 +6,7 @@
 struct FileDialog {
     enum class Kind { Open, Save };
 
-    QString name;                  ///< the dialog's object name, e.g. "OpenBMPDialog"
+    QString name; ///< the dialog's object name, e.g. "OpenBMPDialog"
     Kind kind = Kind::Open;
     QString filter;                ///< one entry: "Windows bitmap (*.bmp)"
     QString defaultSuffix;         ///< appended to a name typed without one; may be empty

@@ -60,10 +60,10 @@ std::int64_t write_sound_file(const std::string& path, const SoundFormat& format
             const std::size_t count = size / static_cast<std::size_t>(bytes);
             samples.resize(count);
             for (std::size_t i = 0; i < count; ++i)
-                samples[i] = bytes == 1
-                                 ? (data[i] - 128) * (1 << 24)
-                                 : static_cast<std::int16_t>(data[2 * i] | data[2 * i + 1] << 8) *
-                                       (1 << 16);
+                samples[i] =
+                    bytes == 1
+                        ? (data[i] - 128) * (1 << 24)
+                        : static_cast<std::int16_t>(data[2 * i] | data[2 * i + 1] << 8) * (1 << 16);
             const auto blockFrames =
                 static_cast<sf_count_t>(count / static_cast<std::size_t>(plan.channels));
             if (sf_writef_int(out.get(), samples.data(), blockFrames) != blockFrames)

@@ -9,7 +9,8 @@ namespace ondulo {
 /// integer (only absurd amplitudes give them) are reduced exactly in floating point.
 inline std::uint32_t wrap_term(double rounded) {
     if (std::fabs(rounded) < 0x1p62)
-        return static_cast<std::uint32_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(rounded)));
+        return static_cast<std::uint32_t>(
+            static_cast<std::uint64_t>(static_cast<std::int64_t>(rounded)));
     return static_cast<std::uint32_t>(static_cast<std::int64_t>(std::fmod(rounded, 65536.0)));
 }
 

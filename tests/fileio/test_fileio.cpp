@@ -52,12 +52,24 @@ void TestFileIo::pathParts_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("extension");
-    QTest::newRow("bare") << "default.bmp" << "default.bmp" << ".bmp";
-    QTest::newRow("full") << "/home/u/pic.BMP" << "pic.BMP" << ".BMP";
-    QTest::newRow("dot in folder") << "/a.b/pic" << "pic" << "";
-    QTest::newRow("trailing dot") << "pic." << "pic." << ".";
-    QTest::newRow("two dots") << "/x/a.b.set" << "a.b.set" << ".set";
-    QTest::newRow("empty") << "" << "" << "";
+    QTest::newRow("bare") << "default.bmp"
+                          << "default.bmp"
+                          << ".bmp";
+    QTest::newRow("full") << "/home/u/pic.BMP"
+                          << "pic.BMP"
+                          << ".BMP";
+    QTest::newRow("dot in folder") << "/a.b/pic"
+                                   << "pic"
+                                   << "";
+    QTest::newRow("trailing dot") << "pic."
+                                  << "pic."
+                                  << ".";
+    QTest::newRow("two dots") << "/x/a.b.set"
+                              << "a.b.set"
+                              << ".set";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "";
 }
 
 void TestFileIo::pathParts() {
@@ -108,9 +120,12 @@ void TestFileIo::refusedTargetKeepsOldFile_data() {
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("protect");
     QTest::addColumn<int>("code");
-    QTest::newRow("read-only file") << "out.bin" << "out.bin" << FileError::kAccessDenied;
-    QTest::newRow("read-only folder") << "out.bin" << "" << FileError::kAccessDenied;
-    QTest::newRow("missing folder") << "missing/out.bin" << QString() << FileError::kInvalidFilename;
+    QTest::newRow("read-only file") << "out.bin"
+                                    << "out.bin" << FileError::kAccessDenied;
+    QTest::newRow("read-only folder") << "out.bin"
+                                      << "" << FileError::kAccessDenied;
+    QTest::newRow("missing folder")
+        << "missing/out.bin" << QString() << FileError::kInvalidFilename;
     QTest::newRow("folder of that name") << "sub" << QString() << FileError::kAccessDenied;
 }
 

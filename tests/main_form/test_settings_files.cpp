@@ -2,11 +2,11 @@
 #include "settings/settings_file.h"
 #include "window_fixture.h"
 
+#include "little_endian.h"
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include "little_endian.h"
 
 #include <QtTest>
 
@@ -119,7 +119,8 @@ void TestSettingsFiles::refusesOtherExtensions() {
     QCOMPARE(f_->dialogs.messages.isEmpty(), accepted);
     if (!accepted)
         QCOMPARE(f_->dialogs.messages, QStringList{"Не выбран файл настроек звука (*.set)"});
-    QCOMPARE(f_->window->SettingsFileName, accepted ? f_->folder.path(name) : QString("default.set"));
+    QCOMPARE(f_->window->SettingsFileName,
+             accepted ? f_->folder.path(name) : QString("default.set"));
     QCOMPARE(f_->window->SampleSettings.SampleRate, accepted ? 22050 : 44100);
 }
 
@@ -130,7 +131,7 @@ void TestSettingsFiles::cancelChangesNothing() {
     QVERIFY(f_->dialogs.messages.isEmpty());
     open(path);
     f_->get<QLineEdit>("Edit1")->setText("999"); // a change in the panel
-    f_->window->OpenSETbuttonClick();          // cancelled: no reload over it
+    f_->window->OpenSETbuttonClick();            // cancelled: no reload over it
     QCOMPARE(f_->dialogs.offered.last(), path);
     QCOMPARE(f_->window->SampleSettings.Harmonics[0].Frequency, 999);
     QCOMPARE(f_->get<QLineEdit>("Edit1")->text(), QString("999"));

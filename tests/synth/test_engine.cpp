@@ -69,17 +69,28 @@ void TestEngine::sameBytesAsThePlainLoop_data() {
     QTest::newRow("8 stereo 11025") << Case{8, 2, 11025, 2, 10, tenRows(90)};
     QTest::newRow("16 stereo 22050 phase 359") << Case{16, 2, 22050, 1, 10, tenRows(359)};
     QTest::newRow("rate 8000, not a multiple of 441") << Case{16, 1, 8000, 3, 3, tenRows(0)};
-    QTest::newRow("rows off") << Case{16, 1, 22050, 1, 10, {{440, 50, 0, 0}, {660, 30, 45, 1}, {0, 0, 0, 1}, {990, 20, 0, 7}}};
+    QTest::newRow("rows off") << Case{
+        16, 1, 22050, 1, 10, {{440, 50, 0, 0}, {660, 30, 45, 1}, {0, 0, 0, 1}, {990, 20, 0, 7}}};
     QTest::newRow("count 0") << Case{16, 1, 11025, 1, 0, tenRows(0)};
     QTest::newRow("count 1") << Case{8, 1, 11025, 1, 1, tenRows(0)};
     QTest::newRow("count above 10") << Case{16, 2, 11025, 1, 1000000, tenRows(10)};
-    QTest::newRow("sums that wrap") << Case{8, 1, 22050, 1, 3, {{300, 100, 0, 1}, {300, 100, 0, 1}, {301, 90, 10, 1}}};
-    QTest::newRow("16-bit wrap") << Case{16, 1, 22050, 1, 3, {{300, 100, 0, 1}, {300, 100, 0, 1}, {301, 90, 10, 1}}};
+    QTest::newRow("sums that wrap")
+        << Case{8, 1, 22050, 1, 3, {{300, 100, 0, 1}, {300, 100, 0, 1}, {301, 90, 10, 1}}};
+    QTest::newRow("16-bit wrap") << Case{
+        16, 1, 22050, 1, 3, {{300, 100, 0, 1}, {300, 100, 0, 1}, {301, 90, 10, 1}}};
     QTest::newRow("white picture") << Case{16, 2, 44100, 1, 10, tenRows(0), true};
     // sin(30 degrees) is 0.49999999999999994 in doubles; a vector sine may give 0.5, and
     // the products then fall on both sides of rounding ties.
-    QTest::newRow("near ties") << Case{16, 1, 11025, 1, 3, {{0, 150, 30, 1}, {0, 300, 30, 1}, {0, 1, 30, 1}}};
-    QTest::newRow("absurd values") << Case{16, 1, 11025, 1, 10, {{INT32_MAX, INT32_MAX, INT32_MIN, 1}, {INT32_MIN, 99999, 359, 1}, {2000000000, -700, 5, 1}}};
+    QTest::newRow("near ties") << Case{16, 1, 11025,
+                                       1,  3, {{0, 150, 30, 1}, {0, 300, 30, 1}, {0, 1, 30, 1}}};
+    QTest::newRow("absurd values") << Case{16,
+                                           1,
+                                           11025,
+                                           1,
+                                           10,
+                                           {{INT32_MAX, INT32_MAX, INT32_MIN, 1},
+                                            {INT32_MIN, 99999, 359, 1},
+                                            {2000000000, -700, 5, 1}}};
     QTest::newRow("long, 60 s stereo") << Case{16, 2, 44100, 60, 10, tenRows(45)};
 }
 
