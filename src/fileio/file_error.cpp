@@ -26,7 +26,7 @@ std::string FileError::textFor(int code) {
         return "Read beyond end of file";
     case kDiskFull:
         return "Disk full";
-    case 106:
+    case kInvalidNumericInput:
         return "Invalid numeric input";
     default:
         return "I/O error " + std::to_string(code);

@@ -18,6 +18,7 @@ public:
     static constexpr int kAccessDenied = 5;
     static constexpr int kReadBeyondEnd = 100;
     static constexpr int kDiskFull = 101;
+    static constexpr int kInvalidNumericInput = 106;
 
     explicit FileError(int code, int systemError = 0);
 

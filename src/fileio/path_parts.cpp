@@ -27,4 +27,9 @@ std::string extension_of(const std::string& path) {
     return path.substr(dot);
 }
 
+std::string change_extension(const std::string& path, const std::string& extension) {
+    const std::string current = extension_of(path);
+    return path.substr(0, path.size() - current.size()) + "." + extension;
+}
+
 } // namespace ondulo

@@ -14,4 +14,9 @@ std::string folder_part(const std::string& path);
 /// included; empty when the file-name part has no ".".
 std::string extension_of(const std::string& path);
 
+/// `path` with its extension replaced by `extension` (given without its dot): the derived
+/// file lies in the same folder and bears the same base name. A name without an extension
+/// gets "." and `extension` appended; a dot in a folder name is never taken for one.
+std::string change_extension(const std::string& path, const std::string& extension);
+
 } // namespace ondulo

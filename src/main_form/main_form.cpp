@@ -22,7 +22,6 @@
 #include "qt_path/local_path.h"
 #include "settings/settings_file.h"
 #include "settings/text2int.h"
-#include "synth/change_extension.h"
 #include "synth/sample_stats.h"
 #include "synth/sound_plan.h"
 #include "synth/wav_file.h"

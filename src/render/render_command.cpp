@@ -9,7 +9,6 @@
 #include "render/sound_format.h"
 #include "settings/settings_file.h"
 #include "settings/text2int.h"
-#include "synth/change_extension.h"
 #include "synth/sound_plan.h"
 
 #include <filesystem>

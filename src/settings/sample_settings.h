@@ -16,7 +16,7 @@ struct Harmonic {
 };
 
 /// The synthesis parameters. Every field is stored as given: a settings file or a typed text
-/// may hold values that no sound can be made from (see `settings_problem`).
+/// may hold values that no sound can be made from (`plan_sound` refuses them).
 struct SampleSettings {
     static constexpr int kRows = 10;
 

@@ -1,4 +1,4 @@
-#include "synth/change_extension.h"
+#include "fileio/path_parts.h"
 #include "synth/envelope_nodes.h"
 #include "synth/sound_plan.h"
 #include "synth/synthesizer.h"
