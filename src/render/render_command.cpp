@@ -110,8 +110,14 @@ Override field(const std::string& option, const std::string& text,
     return [member, value](SampleSettings& s) { s.*member = value; };
 }
 
+/// A --harmonic option: the row it names (1 to 10) and its change of the settings.
+struct RowOverride {
+    int row;
+    Override change;
+};
+
 // K=FREQ,AMP,PHASE[,on|off]
-Override harmonic(const std::string& text) {
+RowOverride harmonic(const std::string& text) {
     const auto equals = text.find('=');
     if (equals == std::string::npos)
         throw UsageError{"--harmonic " + text + ": give K=FREQ,AMP,PHASE[,on|off]"};
@@ -130,14 +136,14 @@ Override harmonic(const std::string& text) {
                           number("--harmonic", parts[2]), 0};
     const std::optional<std::int32_t> enabled =
         parts.size() == 4 ? std::optional<std::int32_t>(parts[3] == "on" ? 1 : 0) : std::nullopt;
-    return [row, values, enabled](SampleSettings& s) {
-        Harmonic& h = s.Harmonics[static_cast<std::size_t>(row - 1)];
-        h.Frequency = values.Frequency;
-        h.Amplitude = values.Amplitude;
-        h.Phase = values.Phase;
-        if (enabled)
-            h.Enabled = *enabled;
-    };
+    return {row, [row, values, enabled](SampleSettings& s) {
+                Harmonic& h = s.Harmonics[static_cast<std::size_t>(row - 1)];
+                h.Frequency = values.Frequency;
+                h.Amplitude = values.Amplitude;
+                h.Phase = values.Phase;
+                if (enabled)
+                    h.Enabled = *enabled;
+            }};
 }
 
 SoundFormat formatOf(const std::string& extension, const std::string& what) {
@@ -178,9 +184,9 @@ Arguments parse(int argc, const char* const* argv) {
         else if (arg == "--harmonics")
             args.overrides.push_back(field(arg, value(i), &SampleSettings::HarmonicCount));
         else if (arg == "--harmonic") {
-            const std::string text = value(i);
-            args.overrides.push_back(harmonic(text));
-            args.harmonicRows.push_back(number(arg, text.substr(0, text.find('='))));
+            RowOverride given = harmonic(value(i));
+            args.overrides.push_back(std::move(given.change));
+            args.harmonicRows.push_back(given.row);
         } else if (!arg.empty() && arg[0] == '-' && arg != "-")
             throw UsageError{"unknown option " + arg};
         else

@@ -263,14 +263,13 @@ void TestSoak::check() {
     const QString mismatch = settingsMismatch(window);
     if (!mismatch.isEmpty())
         QFAIL(qPrintable("settings and controls differ: " + mismatch));
-    for (const QFileInfo& file : QDir(f_->folder.path()).entryInfoList(QDir::Files)) {
-        const QString broken = brokenFile(file.filePath());
-        if (!broken.isEmpty())
-            QFAIL(qPrintable(file.fileName() + " is " + broken));
+    for (const QString& folder : {f_->folder.path(), f_->folder.path("pics")}) {
+        for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files)) {
+            const QString broken = brokenFile(file.filePath());
+            if (!broken.isEmpty())
+                QFAIL(qPrintable(file.fileName() + " is " + broken));
+        }
     }
-    for (const QFileInfo& file : QDir(f_->folder.path("pics")).entryInfoList(QDir::Files))
-        if (!brokenFile(file.filePath()).isEmpty())
-            QFAIL(qPrintable(file.fileName() + " is " + brokenFile(file.filePath())));
 }
 
 // Undoing every step gives the picture as opened (while the history can hold them all), and
