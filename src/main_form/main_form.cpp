@@ -13,6 +13,7 @@
 #include "main_form/paste_guard.h"
 #include "main_form/picture_box.h"
 #include "main_form/radio_group_focus.h"
+#include "main_form/refusal_text.h"
 #include "main_form/typing_limit.h"
 #include "main_form/up_down.h"
 #include "main_form/user_dialogs.h"
@@ -683,10 +684,10 @@ void TF1::StartClick() {
         dialogs_.messageBox(QStringLiteral("Выберите BMP-файл для обработки"));
         return;
     }
-    std::string problem;
-    const auto plan = ondulo::plan_sound(SampleSettings, &problem);
+    ondulo::PlanRefusal refusal{};
+    const auto plan = ondulo::plan_sound(SampleSettings, &refusal);
     if (!plan) {
-        dialogs_.messageBox(QString::fromStdString(problem));
+        dialogs_.messageBox(refusalText(refusal));
         return;
     }
     stopPlayer();

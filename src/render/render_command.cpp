@@ -11,6 +11,8 @@
 #include "settings/text2int.h"
 #include "synth/sound_plan.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -95,13 +97,64 @@ bool samePath(const std::string& a, const std::string& b) {
     return std::filesystem::weakly_canonical(a, ec) == std::filesystem::weakly_canonical(b, ec);
 }
 
-// A number by the window's rule; refused with the window's warning text.
+// What is wrong with a number the window's rule refused: a fault on a digit, or past the end
+// of a text with digits, is a number too large for 32 bits.
+std::string numberFault(const std::string& text, int position) {
+    const auto at = static_cast<std::size_t>(position - 1);
+    const std::size_t start = text.find_first_not_of(" +-");
+    const bool hex = start != std::string::npos &&
+                     (text.find_first_of("$xX", start) == start ||
+                      text.compare(start, 2, "0x") == 0 || text.compare(start, 2, "0X") == 0);
+    const auto isDigit = [hex](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return hex ? std::isxdigit(u) != 0 : std::isdigit(u) != 0;
+    };
+    // Past the end: whether the number had any digit after its prefix.
+    const std::size_t digits = start == std::string::npos ? text.size()
+                               : hex                      ? start + (text[start] == '0' ? 2 : 1)
+                                                          : start;
+    const bool digitThere =
+        at < text.size()
+            ? isDigit(text[at])
+            : digits < text.size() &&
+                  std::any_of(text.begin() + static_cast<long>(digits), text.end(), isDigit);
+    if (digitThere)
+        return "out of range: the number must lie within -2147483648..2147483647 (8 hexadecimal "
+               "digits)";
+    if (at >= text.size())
+        return "no number: digits are missing at position " + std::to_string(position);
+    return std::string("not a number: '") + text[at] + "' at position " + std::to_string(position) +
+           " is not a digit";
+}
+
+// A number by the window's rule (decimal, or hexadecimal after $, x or 0x).
 std::int32_t number(const std::string& option, const std::string& text) {
     const Text2IntResult read = Text2Int(text);
     if (read.position != 0)
-        throw UsageError{option + " " + text +
-                         ": Введите цифру в позиции: " + std::to_string(read.position)};
+        throw UsageError{option + " " + text + ": " + numberFault(text, read.position)};
     return read.value;
+}
+
+// The renderer's words for settings from which no sound can be made.
+std::string refusalText(const PlanRefusal& refusal) {
+    const std::string value = std::to_string(refusal.value);
+    switch (refusal.reason) {
+    case PlanRefusal::Reason::Bits:
+        return value + " bits per sample are not supported: a sound has 8 or 16 bits";
+    case PlanRefusal::Reason::Channels:
+        return value + " channels are not supported: a sound is mono (1) or stereo (2)";
+    case PlanRefusal::Reason::RateNotPositive:
+        return "a sample rate of " + value + " Hz is not possible: it must be above 0";
+    case PlanRefusal::Reason::NegativeDuration:
+        return "a duration of " + value + " s is not possible: it cannot be negative";
+    case PlanRefusal::Reason::RateTooHigh:
+        return "a sample rate of " + value + " Hz is too high for a WAV file";
+    case PlanRefusal::Reason::TooLarge:
+        return "the sound is too large for a WAV file: " + value +
+               " bytes of sample data, and a WAV file holds at most " +
+               std::to_string(kMaxDataSize) + "; shorten the duration or lower the sample rate";
+    }
+    return {};
 }
 
 Override field(const std::string& option, const std::string& text,
@@ -278,10 +331,10 @@ int run_render(int argc, const char* const* argv, std::ostream& out, std::ostrea
         LoadSampleSettings(settings, args.settings);
         for (const Override& change : args.overrides)
             change(settings);
-        std::string problem;
-        plan = plan_sound(settings, &problem);
+        PlanRefusal refusal{};
+        plan = plan_sound(settings, &refusal);
         if (!plan) {
-            err << "ondulo-render: " << problem << "\n";
+            err << "ondulo-render: " << refusalText(refusal) << "\n";
             return 1;
         }
     } catch (const std::exception& error) {
@@ -307,7 +360,7 @@ int run_render(int argc, const char* const* argv, std::ostream& out, std::ostrea
             failed = true;
         };
         if (extension_of(picture) != ".bmp") {
-            fail("Выберите BMP-файл для обработки");
+            fail("not a BMP picture: its name must end in .bmp (in small letters)");
             continue;
         }
         const std::string output = outputFor(args, picture);

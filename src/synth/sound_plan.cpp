@@ -6,33 +6,30 @@ namespace ondulo {
 
 namespace {
 
-std::optional<SoundPlan> refuse(std::string* problem, std::string text) {
-    if (problem != nullptr)
-        *problem = std::move(text);
+std::optional<SoundPlan> refuse(PlanRefusal* refusal, PlanRefusal::Reason reason,
+                                std::int64_t value) {
+    if (refusal != nullptr)
+        *refusal = {reason, value};
     return std::nullopt;
 }
 
 } // namespace
 
-std::optional<SoundPlan> plan_sound(const SampleSettings& s, std::string* problem) {
+std::optional<SoundPlan> plan_sound(const SampleSettings& s, PlanRefusal* refusal) {
+    using Reason = PlanRefusal::Reason;
     if (s.BitsPerSample != 8 && s.BitsPerSample != 16)
-        return refuse(problem, "Разрядность " + std::to_string(s.BitsPerSample) +
-                                   " бит не поддерживается: звук может быть 8- или 16-битным.");
+        return refuse(refusal, Reason::Bits, s.BitsPerSample);
     if (s.Channels != 1 && s.Channels != 2)
-        return refuse(problem, "Число каналов " + std::to_string(s.Channels) +
-                                   " не поддерживается: звук может быть моно (1) или стерео (2).");
+        return refuse(refusal, Reason::Channels, s.Channels);
     if (s.SampleRate <= 0)
-        return refuse(problem, "Частота дискретизации " + std::to_string(s.SampleRate) +
-                                   " Гц недопустима: она должна быть больше нуля.");
+        return refuse(refusal, Reason::RateNotPositive, s.SampleRate);
     if (s.Duration < 0)
-        return refuse(problem, "Длительность " + std::to_string(s.Duration) +
-                                   " сек недопустима: она не может быть отрицательной.");
+        return refuse(refusal, Reason::NegativeDuration, s.Duration);
 
     if (std::uint64_t{static_cast<std::uint32_t>(s.SampleRate)} *
             (s.Channels * s.BitsPerSample / 8) >
         0xFFFFFFFFull)
-        return refuse(problem, "Частота дискретизации " + std::to_string(s.SampleRate) +
-                                   " Гц слишком велика для WAV-файла.");
+        return refuse(refusal, Reason::RateTooHigh, s.SampleRate);
 
     SoundPlan plan;
     plan.sampleRate = s.SampleRate;
@@ -44,11 +41,7 @@ std::optional<SoundPlan> plan_sound(const SampleSettings& s, std::string* proble
     plan.dataSize =
         static_cast<std::uint64_t>(plan.frames) * static_cast<std::uint64_t>(plan.blockAlign());
     if (plan.dataSize > kMaxDataSize)
-        return refuse(problem,
-                      "Звук слишком велик для WAV-файла: " + std::to_string(plan.dataSize) +
-                          " байт данных, а WAV-файл вмещает не более " +
-                          std::to_string(kMaxDataSize) +
-                          ". Уменьшите длительность или частоту дискретизации.");
+        return refuse(refusal, Reason::TooLarge, static_cast<std::int64_t>(plan.dataSize));
     return plan;
 }
 

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 
 namespace ondulo {
 
@@ -29,8 +28,25 @@ struct SoundPlan {
 /// Largest sample data the WAV header can describe: its RIFF size (data + 50) is 32 bits.
 constexpr std::uint64_t kMaxDataSize = 0xFFFFFFFFull - 50;
 
-/// The plan for `settings`, or nothing with `problem` set to a message for the user (in the
-/// interface's language) when no valid WAV file can be made from them.
-std::optional<SoundPlan> plan_sound(const SampleSettings& settings, std::string* problem = nullptr);
+/// Why no valid WAV file can be made from a set of settings, and the value at fault. The core
+/// words nothing: the window and the renderer each say it in their user's language.
+struct PlanRefusal {
+    enum class Reason {
+        Bits,             ///< bits per sample neither 8 nor 16; `value`: the bits
+        Channels,         ///< neither mono nor stereo; `value`: the channels
+        RateNotPositive,  ///< `value`: the sample rate, 0 or less
+        NegativeDuration, ///< `value`: the duration in seconds
+        RateTooHigh,      ///< the header's bytes per second overflow; `value`: the sample rate
+        TooLarge,         ///< more sample data than the header can describe; `value`: the bytes
+    };
+    Reason reason;
+    std::int64_t value;
+
+    bool operator==(const PlanRefusal&) const = default;
+};
+
+/// The plan for `settings`, or nothing, with `refusal` saying why, when no valid WAV file can
+/// be made from them.
+std::optional<SoundPlan> plan_sound(const SampleSettings& settings, PlanRefusal* refusal = nullptr);
 
 } // namespace ondulo

@@ -207,9 +207,10 @@ void TestRender::failures_data() {
     QTest::newRow("short settings") << "short"
                                     << "p.bmp"
                                     << "Read beyond end of file.";
-    QTest::newRow("12 bits") << "bits12"
-                             << "p.bmp"
-                             << "Разрядность 12";
+    QTest::newRow("12 bits")
+        << "bits12"
+        << "p.bmp"
+        << "ondulo-render: 12 bits per sample are not supported: a sound has 8 or 16 bits\n";
     QTest::newRow("not a bitmap") << "ok"
                                   << "text.bmp"
                                   << "Bitmap image is not valid.";
@@ -218,7 +219,7 @@ void TestRender::failures_data() {
                                         << "Stream read error.";
     QTest::newRow("not .bmp") << "ok"
                               << "p.BMP"
-                              << "Выберите BMP-файл для обработки";
+                              << "p.BMP: not a BMP picture: its name must end in .bmp";
     QTest::newRow("read-only output") << "ok"
                                       << "ro.bmp"
                                       << "File access denied.";
@@ -323,7 +324,7 @@ void TestRender::batch() {
     QCOMPARE(run.out, QByteArray("out/one.flac 11025\nout/two.flac 11025\n"));
     const QString err = QString::fromUtf8(run.err);
     QVERIFY2(err.contains("missing.bmp: Cannot open file"), qPrintable(err));
-    QVERIFY2(err.contains("notes.txt: Выберите BMP-файл для обработки"), qPrintable(err));
+    QVERIFY2(err.contains("notes.txt: not a BMP picture"), qPrintable(err));
     QCOMPARE(QDir(folder.path("out")).entryList(QDir::Files),
              (QStringList{"one.flac", "two.flac"}));
     // All good: exit 0.
@@ -437,10 +438,23 @@ void TestRender::overrideRefusals_data() {
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("error");
     QTest::newRow("faulty rate") << QStringList{"--rate", "44a"} << 2
-                                 << "--rate 44a: Введите цифру в позиции: 3";
+                                 << "--rate 44a: not a number: 'a' at position 3 is not a digit";
     QTest::newRow("faulty amplitude")
-        << QStringList{"--harmonic", "2=440,2x,0"} << 2 << "Введите цифру в позиции: 2";
-    QTest::newRow("12 bits") << QStringList{"--bits", "12"} << 1 << "Разрядность 12";
+        << QStringList{"--harmonic", "2=440,2x,0"} << 2
+        << "--harmonic 2x: not a number: 'x' at position 2 is not a digit";
+    QTest::newRow("rate beyond 32 bits")
+        << QStringList{"--rate", "99999999999"} << 2 << "--rate 99999999999: out of range";
+    QTest::newRow("just past 32 bits")
+        << QStringList{"--duration", "2147483648"} << 2 << "--duration 2147483648: out of range";
+    QTest::newRow("hexadecimal beyond 32 bits")
+        << QStringList{"--rate", "$123456789"} << 2 << "--rate $123456789: out of range";
+    QTest::newRow("hexadecimal without digits")
+        << QStringList{"--rate", "0x"} << 2 << "--rate 0x: no number";
+    QTest::newRow("empty") << QStringList{"--channels", ""} << 2 << "--channels : no number";
+    QTest::newRow("12 bits") << QStringList{"--bits", "12"} << 1
+                             << "12 bits per sample are not supported";
+    QTest::newRow("negative duration")
+        << QStringList{"--duration", "-3"} << 1 << "a duration of -3 s is not possible";
     QTest::newRow("opus at 44100 Hz")
         << QStringList{"--format", "opus"} << 1 << "Ogg Opus takes only the rates";
 }

@@ -140,18 +140,24 @@ void TestSynth::refusedSettings_data() {
     QTest::addColumn<int>("channels");
     QTest::addColumn<int>("rate");
     QTest::addColumn<int>("duration");
-    QTest::addColumn<QString>("mentions");
-    QTest::newRow("12 bits") << 12 << 1 << 44100 << 1 << "Разрядность 12";
-    QTest::newRow("0 bits") << 0 << 1 << 44100 << 1 << "Разрядность 0";
-    QTest::newRow("3 channels") << 16 << 3 << 44100 << 1 << "Число каналов 3";
-    QTest::newRow("-1 channels") << 16 << -1 << 44100 << 1 << "Число каналов -1";
-    QTest::newRow("rate 0") << 16 << 1 << 0 << 1 << "Частота дискретизации 0";
-    QTest::newRow("rate negative") << 16 << 1 << -44100 << 1 << "Частота дискретизации -44100";
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<qint64>("value");
+    using R = PlanRefusal::Reason;
+    QTest::newRow("12 bits") << 12 << 1 << 44100 << 1 << int(R::Bits) << qint64(12);
+    QTest::newRow("0 bits") << 0 << 1 << 44100 << 1 << int(R::Bits) << qint64(0);
+    QTest::newRow("3 channels") << 16 << 3 << 44100 << 1 << int(R::Channels) << qint64(3);
+    QTest::newRow("-1 channels") << 16 << -1 << 44100 << 1 << int(R::Channels) << qint64(-1);
+    QTest::newRow("rate 0") << 16 << 1 << 0 << 1 << int(R::RateNotPositive) << qint64(0);
+    QTest::newRow("rate negative")
+        << 16 << 1 << -44100 << 1 << int(R::RateNotPositive) << qint64(-44100);
     QTest::newRow("rate too high")
-        << 16 << 2 << 2000000000 << 0 << "Частота дискретизации 2000000000";
-    QTest::newRow("negative duration") << 16 << 1 << 44100 << -1 << "Длительность -1";
-    QTest::newRow("data beyond 4 GiB") << 16 << 2 << 44100 << 24348 << "4294987200";
-    QTest::newRow("max duration x max rate") << 8 << 1 << INT32_MAX << INT32_MAX << "слишком велик";
+        << 16 << 2 << 2000000000 << 0 << int(R::RateTooHigh) << qint64(2000000000);
+    QTest::newRow("negative duration")
+        << 16 << 1 << 44100 << -1 << int(R::NegativeDuration) << qint64(-1);
+    QTest::newRow("data beyond 4 GiB")
+        << 16 << 2 << 44100 << 24348 << int(R::TooLarge) << qint64(4294987200);
+    QTest::newRow("max duration x max rate") << 8 << 1 << INT32_MAX << INT32_MAX << int(R::TooLarge)
+                                             << qint64(441) * (qint64(INT32_MAX) * INT32_MAX / 441);
 }
 
 void TestSynth::refusedSettings() {
@@ -159,12 +165,13 @@ void TestSynth::refusedSettings() {
     QFETCH(int, channels);
     QFETCH(int, rate);
     QFETCH(int, duration);
-    QFETCH(QString, mentions);
-    std::string problem;
-    QVERIFY(!plan_sound(oneRow(rate, bits, channels, duration, {}), &problem).has_value());
-    QVERIFY2(QString::fromStdString(problem).contains(mentions), problem.c_str());
+    QFETCH(int, reason);
+    QFETCH(qint64, value);
+    PlanRefusal refusal{};
+    QVERIFY(!plan_sound(oneRow(rate, bits, channels, duration, {}), &refusal).has_value());
+    QCOMPARE(refusal, (PlanRefusal{PlanRefusal::Reason(reason), value}));
     // One second less still fits the header.
-    if (mentions == "4294987200")
+    if (reason == int(PlanRefusal::Reason::TooLarge) && value == 4294987200)
         QVERIFY(plan_sound(oneRow(rate, bits, channels, duration - 1, {})).has_value());
 }
 

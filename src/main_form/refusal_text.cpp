@@ -1,0 +1,34 @@
+#include "main_form/refusal_text.h"
+
+QString refusalText(const ondulo::PlanRefusal& refusal) {
+    using Reason = ondulo::PlanRefusal::Reason;
+    const QString value = QString::number(refusal.value);
+    switch (refusal.reason) {
+    case Reason::Bits:
+        return QStringLiteral("Разрядность %1 бит не поддерживается: звук может быть 8- или "
+                              "16-битным.")
+            .arg(value);
+    case Reason::Channels:
+        return QStringLiteral("Число каналов %1 не поддерживается: звук может быть моно (1) или "
+                              "стерео (2).")
+            .arg(value);
+    case Reason::RateNotPositive:
+        return QStringLiteral("Частота дискретизации %1 Гц недопустима: она должна быть больше "
+                              "нуля.")
+            .arg(value);
+    case Reason::NegativeDuration:
+        return QStringLiteral("Длительность %1 сек недопустима: она не может быть "
+                              "отрицательной.")
+            .arg(value);
+    case Reason::RateTooHigh:
+        return QStringLiteral("Частота дискретизации %1 Гц слишком велика для WAV-файла.")
+            .arg(value);
+    case Reason::TooLarge:
+        return QStringLiteral("Звук слишком велик для WAV-файла: %1 байт данных, а WAV-файл "
+                              "вмещает не более %2. Уменьшите длительность или частоту "
+                              "дискретизации.")
+            .arg(value)
+            .arg(ondulo::kMaxDataSize);
+    }
+    return {};
+}

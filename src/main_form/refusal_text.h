@@ -1,0 +1,8 @@
+#pragma once
+
+#include "synth/sound_plan.h"
+
+#include <QString>
+
+/// The window's words for settings from which no sound can be made.
+QString refusalText(const ondulo::PlanRefusal& refusal);
