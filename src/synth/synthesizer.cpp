@@ -1,9 +1,8 @@
 #include "synth/synthesizer.h"
 
+#include "synth/block_pipeline.h"
+
 #include <algorithm>
-#include <condition_variable>
-#include <exception>
-#include <mutex>
 #include <numbers>
 #include <thread>
 
@@ -60,112 +59,32 @@ void Synthesizer::computeBlock(std::int64_t first, std::int64_t count,
 
 std::int64_t Synthesizer::run(const SampleSink& sink, const NodeProgress& progress,
                               SampleStats* stats) const {
-    const std::int64_t perNode = plan_.samplesPerNode;
     const std::int64_t frames = plan_.frames;
-    const std::int64_t blocks = (frames + kBlockFrames - 1) / kBlockFrames;
-    const std::int64_t window = 2 * static_cast<std::int64_t>(threads_) + 2; // blocks in flight
-
-    // Blocks are claimed in order by the workers and written in order by this thread; a
-    // worker runs at most `window` blocks ahead of the writer.
-    struct Slot {
-        std::vector<std::uint8_t> bytes;
-        SampleStats stats;
-        bool ready = false;
+    const auto framesOf = [frames](std::int64_t block) {
+        return std::min(kBlockFrames, frames - block * kBlockFrames);
     };
-    std::vector<Slot> slots(
-        static_cast<std::size_t>(std::min(window, std::max<std::int64_t>(blocks, 1))));
-    const auto slotOf = [&slots](std::int64_t block) -> Slot& {
-        return slots[static_cast<std::size_t>(block % static_cast<std::int64_t>(slots.size()))];
-    };
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::int64_t nextToClaim = 0;
-    std::int64_t nextToWrite = 0;
-    bool stopping = false;
-    std::exception_ptr failure;
-
-    const auto worker = [&] {
-        for (;;) {
-            std::int64_t block = 0;
-            {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] {
-                    return stopping || nextToClaim >= blocks ||
-                           nextToClaim < nextToWrite + static_cast<std::int64_t>(slots.size());
-                });
-                if (stopping || nextToClaim >= blocks)
-                    return;
-                block = nextToClaim++;
-            }
-            const std::int64_t first = block * kBlockFrames;
-            Slot& slot = slotOf(block);
-            try {
-                computeBlock(first, std::min(kBlockFrames, frames - first), slot.bytes, slot.stats);
-            } catch (...) {
-                std::lock_guard lock(mutex);
-                failure = std::current_exception();
-                stopping = true;
-                changed.notify_all();
-                return;
-            }
-            std::lock_guard lock(mutex);
-            slot.ready = true;
-            changed.notify_all();
-        }
-    };
-
-    std::vector<std::thread> workers;
-    if (blocks > 0)
-        for (unsigned t = 0; t < threads_ && static_cast<std::int64_t>(t) < blocks; ++t)
-            workers.emplace_back(worker);
-
-    const auto stopWorkers = [&] {
-        {
-            std::lock_guard lock(mutex);
-            stopping = true;
-        }
-        changed.notify_all();
-        for (std::thread& t : workers)
-            t.join();
-        workers.clear();
-    };
-
     // Each node's progress is reported before the first of its frames is written.
-    std::int64_t written = 0;
     int nextNode = 0;
     const auto reportUpTo = [&](std::int64_t frameEnd) {
-        while (nextNode < kPictureColumns && std::int64_t{nextNode} * perNode < frameEnd) {
+        for (; nextNode < kPictureColumns && nextNode * plan_.samplesPerNode < frameEnd; ++nextNode)
             if (progress)
                 progress(nextNode);
-            ++nextNode;
-        }
     };
-    try {
-        for (std::int64_t block = 0; block < blocks; ++block) {
-            Slot& slot = slotOf(block);
-            const std::int64_t count = std::min(kBlockFrames, frames - written);
-            reportUpTo(written + count);
-            {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return slot.ready || failure != nullptr; });
-                if (failure)
-                    std::rethrow_exception(failure);
-            }
-            sink(slot.bytes.data(), slot.bytes.size());
+
+    std::int64_t written = 0;
+    const BlockPipeline pipeline((frames + kBlockFrames - 1) / kBlockFrames, threads_);
+    pipeline.run(
+        [&](std::int64_t block, BlockPipeline::Block& out) {
+            computeBlock(block * kBlockFrames, framesOf(block), out.bytes, out.stats);
+        },
+        [&](std::int64_t block, const BlockPipeline::Block& done) {
+            reportUpTo(written + framesOf(block));
+            sink(done.bytes.data(), done.bytes.size());
             if (stats != nullptr)
-                stats->add(slot.stats);
-            written += count;
-            std::lock_guard lock(mutex);
-            slot.ready = false;
-            ++nextToWrite;
-            changed.notify_all();
-        }
-        reportUpTo(INT64_MAX);
-    } catch (...) {
-        stopWorkers();
-        throw;
-    }
-    stopWorkers();
+                stats->add(done.stats);
+            written += framesOf(block);
+        });
+    reportUpTo(INT64_MAX);
     return written;
 }
 
