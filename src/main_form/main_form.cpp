@@ -17,6 +17,7 @@
 #include "main_form/typing_limit.h"
 #include "main_form/up_down.h"
 #include "main_form/user_dialogs.h"
+#include "main_form/window_input.h"
 #include "picture/bitmap_file.h"
 #include "player/player_time_text.h"
 #include "player/sndfile_audio_output.h"
@@ -90,9 +91,7 @@ TF1::TF1(UserDialogs& dialogs, std::unique_ptr<ondulo::AudioOutput> output, QWid
     ui->Start->setFocus();
 }
 
-TF1::~TF1() {
-    qApp->removeEventFilter(this);
-}
+TF1::~TF1() = default;
 
 void TF1::buildControls() {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -168,8 +167,15 @@ void TF1::buildControls() {
     DirectPlayTimer.setInterval(1000);
     DirectPlayTimer.start();
 
-    // Menu shortcuts win over the focused control's own use of the same keys.
-    qApp->installEventFilter(this);
+    // Menu shortcuts first, the picture's keys anywhere, its strokes across other controls.
+    new WindowInput(
+        this, ui->BMP_sample,
+        {.undo = [this] { undoPicture(); },
+         .redo = [this] { redoPicture(); },
+         .move = [this](Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
+                        QPoint at) { BMP_sampleMouseMove(buttons, modifiers, at.x(), at.y()); },
+         .release = [this] { BMP_sampleMouseUp(); }});
+    ui->Start->installEventFilter(this);
     // The exit button is the window's cancel button.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, ui->ExitButton, &QPushButton::click);
@@ -292,9 +298,9 @@ void TF1::FormCreate() {
     }
     EditEnabler();
 
-    refreshFreque(FrequeCase::Small);
-    refreshLabel1();
-    refreshLabel16();
+    showSampleRate(RateCaption::Small);
+    showChannelsAndBits();
+    showDurationAndRows();
     drawDefaultEnvelope();
     clearProgressBox(ui->SynthProgressBar);
     clearProgressBox(ui->PlayerProgress);
@@ -338,7 +344,7 @@ void TF1::settingsStartupStep() {
     SettingsFileName = QStringLiteral("default.set");
     if (!QFileInfo(SettingsFileName).isFile())
         SaveSampleSettings(SettingsFileName);
-    updateSETfilename();
+    showSettingsFile();
     LoadSampleSettings(SettingsFileName);
     DisplaySampleSettings();
 }
@@ -348,18 +354,18 @@ void TF1::pictureStartupStep() {
     PictureFileName = QStringLiteral("default.bmp");
     if (!QFileInfo(PictureFileName).isFile())
         savePicture(PictureFileName);
-    updateBMP_name();
+    showPictureFile();
     ui->BMP_sample->setBitmap(ondulo::load_bitmap(PictureFileName));
     pictureHistory_.clear();
     SoundFileName = soundFileOf(PictureFileName);
 }
 
-void TF1::updateSETfilename() {
+void TF1::showSettingsFile() {
     setCaption(ui->SETfilename, QStringLiteral("Файл настроек: ") + fileNamePart(SettingsFileName));
     ui->SETfilename->setToolTip(SettingsFileName);
 }
 
-void TF1::updateBMP_name() {
+void TF1::showPictureFile() {
     setCaption(ui->BMP_name, fileNamePart(PictureFileName));
     ui->BMP_name->setToolTip(PictureFileName);
 }
@@ -459,7 +465,7 @@ void TF1::openPicture(const QString& fileName) {
     guarded([&] {
         ui->BMP_sample->setBitmap(ondulo::load_bitmap(PictureFileName));
         pictureHistory_.clear();
-        updateBMP_name();
+        showPictureFile();
     });
 }
 
@@ -484,21 +490,21 @@ void TF1::SaveBMPasClick() {
 // ---------------------------------------------------------------------------------------------
 // Format labels
 
-void TF1::refreshFreque(FrequeCase letter) {
+void TF1::showSampleRate(RateCaption letter) {
     // Two texts that differ in their first letter: which one shows tells a synthesis ran.
-    const QString head = letter == FrequeCase::Capital ? QStringLiteral("Частота дискретизации: ")
-                                                       : QStringLiteral("частота дискретизации: ");
+    const QString head = letter == RateCaption::Capital ? QStringLiteral("Частота дискретизации: ")
+                                                        : QStringLiteral("частота дискретизации: ");
     setCaption(ui->freque,
                head + QString::number(SampleSettings.SampleRate) + QStringLiteral(" Гц"));
 }
 
-void TF1::refreshLabel1() {
+void TF1::showChannelsAndBits() {
     setCaption(ui->Label1, QStringLiteral("число каналов: %1; разрядность: %2 бит")
                                .arg(SampleSettings.Channels)
                                .arg(SampleSettings.BitsPerSample));
 }
 
-void TF1::refreshLabel16() {
+void TF1::showDurationAndRows() {
     setCaption(ui->Label16, QStringLiteral("длительность %1 сек, число гармоник %2")
                                 .arg(SampleSettings.Duration)
                                 .arg(SampleSettings.HarmonicCount));
@@ -511,8 +517,8 @@ void TF1::RadioButton8000Click(QRadioButton* sender) {
     for (std::size_t i = 0; i < rateButtons_.size(); ++i)
         if (sender == rateButtons_[i])
             SampleSettings.SampleRate = kRates[i];
-    refreshFreque(FrequeCase::Small);
-    refreshLabel1();
+    showSampleRate(RateCaption::Small);
+    showChannelsAndBits();
 }
 
 void TF1::RadioButtonMonoClick(QRadioButton* sender) {
@@ -520,7 +526,7 @@ void TF1::RadioButtonMonoClick(QRadioButton* sender) {
         SampleSettings.Channels = 1;
     else if (sender == ui->RadioButtonStereo)
         SampleSettings.Channels = 2;
-    refreshLabel1();
+    showChannelsAndBits();
 }
 
 void TF1::RadioButton8bitClick(QRadioButton* sender) {
@@ -528,29 +534,29 @@ void TF1::RadioButton8bitClick(QRadioButton* sender) {
         SampleSettings.BitsPerSample = 8;
     else if (sender == ui->RadioButton16bit)
         SampleSettings.BitsPerSample = 16;
-    refreshLabel1();
+    showChannelsAndBits();
 }
 
 void TF1::Duration_textChange() {
     storeTypedNumber(ui->Duration_text, SampleSettings.Duration);
-    refreshLabel16();
+    showDurationAndRows();
     EditEnabler();
 }
 
 void TF1::UpDownDurationClick() {
     SampleSettings.Duration = ui->UpDownDuration->position();
-    refreshLabel16();
+    showDurationAndRows();
 }
 
 void TF1::Harm_quantChange() {
     storeTypedNumber(ui->Harm_quant, SampleSettings.HarmonicCount);
-    refreshLabel16();
+    showDurationAndRows();
     EditEnabler();
 }
 
 void TF1::UpDownHarmClick() {
     SampleSettings.HarmonicCount = ui->UpDownHarm->position();
-    refreshLabel16();
+    showDurationAndRows();
     EditEnabler();
 }
 
@@ -653,7 +659,7 @@ void TF1::OpenSETbuttonClick() {
 
 void TF1::openSettings(const QString& fileName) {
     SettingsFileName = fileName;
-    updateSETfilename();
+    showSettingsFile();
     guarded([&] {
         LoadSampleSettings(SettingsFileName);
         DisplaySampleSettings();
@@ -672,7 +678,7 @@ void TF1::SaveSETasClick() {
         SaveSampleSettings(SaveSET.fileName);
         // Unlike the picture's save-as, the settings go on under their new name.
         SettingsFileName = SaveSET.fileName;
-        updateSETfilename();
+        showSettingsFile();
     });
 }
 
@@ -700,7 +706,7 @@ void TF1::BMP2Amp() {
 }
 
 void TF1::amp2wav(const ondulo::SoundPlan& plan) {
-    refreshFreque(FrequeCase::Capital);
+    showSampleRate(RateCaption::Capital);
     BMP2Amp();
     ProgressStep = 8;
     ProgressCounter = 0;
@@ -732,7 +738,7 @@ void TF1::amp2wav(const ondulo::SoundPlan& plan) {
                   .arg(stats.wrapped)
                   .arg(stats.samples)
                   .arg(stats.peak * 100 / ondulo::full_scale(SampleSettings.BitsPerSample)));
-    updateOpenWAV();
+    showSoundFile();
     repaint();
 }
 
@@ -755,7 +761,7 @@ void TF1::stopPlayer() {
     ui->StopBitBtn->setEnabled(false);
 }
 
-void TF1::updateOpenWAV() {
+void TF1::showSoundFile() {
     ui->OpenWAV->setText(QStringLiteral("WAV-файл: ") + fileNamePart(SoundFileName));
     ui->OpenWAV->setToolTip(SoundFileName);
 }
@@ -821,7 +827,7 @@ void TF1::OpenWAVClick() {
 
 void TF1::openSound(const QString& fileName) {
     SoundFileName = fileName;
-    updateOpenWAV();
+    showSoundFile();
 }
 
 void TF1::openFiles(const QStringList& fileNames) {
@@ -888,71 +894,11 @@ void TF1::showError(const std::exception& error) {
     dialogs_.errorBox(this, QString::fromStdString(ondulo::with_full_stop(error.what())));
 }
 
-void TF1::forwardOverPicture(QObject* watched, const QMouseEvent& event) {
-    PictureBox* picture = ui->BMP_sample;
-    const auto* widget = qobject_cast<QWidget*>(watched);
-    if (widget == nullptr || widget == picture || widget->window() != this)
-        return;
-    // Only buttons that do not capture the mouse: the left one keeps its events where it was
-    // pressed.
-    const bool move = event.type() == QEvent::MouseMove && event.buttons() == Qt::RightButton;
-    const bool release = event.type() == QEvent::MouseButtonRelease &&
-                         (event.button() == Qt::RightButton || event.button() == Qt::MiddleButton);
-    if (!move && !release)
-        return;
-    const QPoint at = picture->mapFromGlobal(event.globalPosition().toPoint());
-    if (!picture->isTopmostAt(at))
-        return;
-    if (move)
-        BMP_sampleMouseMove(event.buttons(), event.modifiers(), at.x(), at.y());
-    else
-        BMP_sampleMouseUp();
-}
-
-bool TF1::pictureKey(QObject* watched, const QKeyEvent& key) {
-    const auto* widget = qobject_cast<QWidget*>(watched);
-    // In a text edit the keys are the edit's own.
-    if (widget == nullptr || widget->window() != this ||
-        qobject_cast<const QLineEdit*>(widget) != nullptr ||
-        qobject_cast<const QTextEdit*>(widget) != nullptr)
-        return false;
-    const QKeyCombination keys = key.keyCombination();
-    if (keys == QKeyCombination(Qt::ControlModifier, Qt::Key_Z)) {
-        undoPicture();
-        return true;
-    }
-    if (keys == QKeyCombination(Qt::ControlModifier, Qt::Key_Y) ||
-        keys == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z)) {
-        redoPicture();
-        return true;
-    }
-    return false;
-}
-
 bool TF1::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && pictureKey(watched, *static_cast<QKeyEvent*>(event)))
-        return true;
     // Start's hint is worked out when it is shown, for the settings and picture of that moment.
     if (event->type() == QEvent::ToolTip && watched == ui->Start) {
         QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), startHint(), ui->Start);
         return true;
-    }
-    // A right-button stroke goes on over the picture even when the button was pressed
-    // elsewhere after a stroke released outside it: the stroke was never ended, until such a
-    // button is released over the picture.
-    if (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease)
-        forwardOverPicture(watched, *static_cast<QMouseEvent*>(event));
-    if (event->type() == QEvent::ShortcutOverride) {
-        const auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget != nullptr && widget->window() == this) {
-            const QKeySequence keys(static_cast<QKeyEvent*>(event)->keyCombination());
-            for (const QAction* action : findChildren<QAction*>()) {
-                if (!action->shortcut().isEmpty() && action->shortcut() == keys) {
-                    event->ignore();
-                    return true;
-                }
-            }
-        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

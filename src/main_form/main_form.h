@@ -1,6 +1,7 @@
 #pragma once
 
 #include "main_form/file_dialog.h"
+#include "main_form/file_dialog_table.h"
 #include "picture/picture_history.h"
 #include "player/player.h"
 #include "settings/sample_settings.h"
@@ -70,20 +71,8 @@ public:
     QString startHint() const;
 
     // Picture files.
-    FileDialog OpenBMPDialog{.name = QStringLiteral("OpenBMPDialog"),
-                             .kind = FileDialog::Kind::Open,
-                             .filter = QStringLiteral("Windows bitmap (*.bmp)"),
-                             .defaultSuffix = QStringLiteral("bmp"),
-                             .mustExist = true,
-                             .confirmOverwrite = false,
-                             .fileName = {}};
-    FileDialog SaveDialog1{.name = QStringLiteral("SaveDialog1"),
-                           .kind = FileDialog::Kind::Save,
-                           .filter = QStringLiteral("Windows bitmap (*.bmp)"),
-                           .defaultSuffix = QStringLiteral("bmp"),
-                           .mustExist = false,
-                           .confirmOverwrite = true,
-                           .fileName = {}};
+    FileDialog OpenBMPDialog = kOpenBMPDialog;
+    FileDialog SaveDialog1 = kSaveDialog1;
     void OpenBMPClick();
     /// The open command's steps after its dialog: names the picture, then loads it.
     void openPicture(const QString& fileName);
@@ -104,22 +93,8 @@ public:
     void DisplaySampleSettings();
 
     // Settings file.
-    // Neither asks whether the file exists or may be replaced: a typed name of a missing
-    // settings file is taken as it is, and a save replaces without a question.
-    FileDialog OpenSETDialog{.name = QStringLiteral("OpenSETDialog"),
-                             .kind = FileDialog::Kind::Open,
-                             .filter = QStringLiteral("Sample settings (*.set)"),
-                             .defaultSuffix = QStringLiteral("set"),
-                             .mustExist = false,
-                             .confirmOverwrite = false,
-                             .fileName = {}};
-    FileDialog SaveSET{.name = QStringLiteral("SaveSET"),
-                       .kind = FileDialog::Kind::Save,
-                       .filter = QStringLiteral("Sample settings (*.set)"),
-                       .defaultSuffix = QStringLiteral("set"),
-                       .mustExist = false,
-                       .confirmOverwrite = false,
-                       .fileName = {}};
+    FileDialog OpenSETDialog = kOpenSETDialog;
+    FileDialog SaveSET = kSaveSET;
     void SaveSampleSettings(const QString& fileName);
     void LoadSampleSettings(const QString& fileName);
     void OpenSETbuttonClick();
@@ -137,20 +112,8 @@ public:
 
     // Player and sound files.
     ondulo::Player MediaPlayer1;
-    FileDialog OpenDialog2{.name = QStringLiteral("OpenDialog2"),
-                           .kind = FileDialog::Kind::Open,
-                           .filter = QStringLiteral("*.wav (*.wav)"),
-                           .defaultSuffix = {},
-                           .mustExist = false,
-                           .confirmOverwrite = false,
-                           .fileName = {}};
-    FileDialog SaveWAVasDialog{.name = QStringLiteral("SaveWAVasDialog"),
-                               .kind = FileDialog::Kind::Save,
-                               .filter = QStringLiteral("Звуковые файлы (*.wav)"),
-                               .defaultSuffix = QStringLiteral("wav"),
-                               .mustExist = false,
-                               .confirmOverwrite = false,
-                               .fileName = {}};
+    FileDialog OpenDialog2 = kOpenDialog2;
+    FileDialog SaveWAVasDialog = kSaveWAVasDialog;
     void PlayBitBtnClick();
     void PauseBitBtnClick();
     void StopBitBtnClick();
@@ -183,8 +146,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    /// Acts on the picture for its undo and redo keys, unless a text edit has them.
-    bool pictureKey(QObject* watched, const class QKeyEvent& key);
     void FormCreate();
     void buildControls();
     void connectHandlers();
@@ -197,10 +158,6 @@ private:
     /// Runs a command; a failure ends it and reaches the error box. Tells whether it succeeded.
     template <typename Command> bool guarded(Command&& command);
     void eraseDisc(int X, int Y);
-    /// A move with only the right button held, or a release of the right or middle button,
-    /// which went to the control where that button was pressed, reaches the picture when the
-    /// pointer is over it.
-    void forwardOverPicture(QObject* watched, const class QMouseEvent& event);
     /// Shows an open dialog; the confirmed name if its extension is exactly `extension`
     /// (letter case counts), else shows `refusal`. Nothing on a cancel.
     std::optional<QString> chooseFileToOpen(FileDialog& dialog, const char* extension,
@@ -208,14 +165,16 @@ private:
     /// Reads `edit` by the number rule into `field`, then warns of a fault.
     void storeTypedNumber(const QLineEdit* edit, std::int32_t& field);
 
-    /// The first letter of `freque`: small after a rate change, capital during a synthesis.
-    enum class FrequeCase { Small, Capital };
-    void refreshFreque(FrequeCase letter);
-    void refreshLabel1();
-    void refreshLabel16();
-    void updateSETfilename();
-    void updateBMP_name();
-    void updateOpenWAV();
+    // The summary labels and file names, each shown in its control.
+    /// The first letter of the rate's caption: small after a rate change, capital during a
+    /// synthesis.
+    enum class RateCaption { Small, Capital };
+    void showSampleRate(RateCaption letter); ///< in `freque`
+    void showChannelsAndBits();              ///< in `Label1`
+    void showDurationAndRows();              ///< in `Label16`
+    void showSettingsFile();                 ///< on `SETfilename`
+    void showPictureFile();                  ///< on `BMP_name`
+    void showSoundFile();                    ///< on `OpenWAV`
     void stopPlayer();
     /// Puts the marker `part` of `whole` along the picture.
     void moveMarker(std::int64_t part, std::int64_t whole);

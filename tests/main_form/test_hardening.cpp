@@ -1,6 +1,7 @@
 #include "fake_audio_output.h"
 #include "file_size_limit.h"
 #include "main_form/main_form.h"
+#include "main_form/refusal_text.h"
 #include "read_only.h"
 #include "recording_dialogs.h"
 #include "settings/settings_file.h"
@@ -246,8 +247,14 @@ void TestHardening::badSettings() {
         QCOMPARE(readFile(folder.path("cli.wav")), fromWindow);
     } else {
         QVERIFY(!QFileInfo::exists(folder.path("cli.wav")));
-        QCOMPARE(QString::fromUtf8(render.readAllStandardError()).trimmed(),
-                 "ondulo-render: " + dialogs.messages.front());
+        // The same refusal, each in its user's words, naming the same value.
+        ondulo::PlanRefusal refusal{};
+        QVERIFY(!ondulo::plan_sound(s, &refusal));
+        QCOMPARE(dialogs.messages.front(), refusalText(refusal));
+        const QString fromRenderer = QString::fromUtf8(render.readAllStandardError());
+        QVERIFY2(fromRenderer.startsWith("ondulo-render: ") &&
+                     fromRenderer.contains(QString::number(refusal.value)),
+                 qPrintable(fromRenderer));
     }
 }
 

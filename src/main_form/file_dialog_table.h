@@ -1,0 +1,55 @@
+#pragma once
+
+#include "main_form/file_dialog.h"
+
+// The main window's file dialogs as laid out: what each shows and checks. The window keeps a
+// copy of each, which remembers the name last confirmed in it.
+
+// Pictures: the open dialog takes only existing files; saving a copy asks before replacing.
+inline const FileDialog kOpenBMPDialog{.name = QStringLiteral("OpenBMPDialog"),
+                                       .kind = FileDialog::Kind::Open,
+                                       .filter = QStringLiteral("Windows bitmap (*.bmp)"),
+                                       .defaultSuffix = QStringLiteral("bmp"),
+                                       .mustExist = true,
+                                       .confirmOverwrite = false,
+                                       .fileName = {}};
+inline const FileDialog kSaveDialog1{.name = QStringLiteral("SaveDialog1"),
+                                     .kind = FileDialog::Kind::Save,
+                                     .filter = QStringLiteral("Windows bitmap (*.bmp)"),
+                                     .defaultSuffix = QStringLiteral("bmp"),
+                                     .mustExist = false,
+                                     .confirmOverwrite = true,
+                                     .fileName = {}};
+
+// Settings: neither asks whether the file exists or may be replaced: a typed name of a missing
+// settings file is taken as it is, and a save replaces without a question.
+inline const FileDialog kOpenSETDialog{.name = QStringLiteral("OpenSETDialog"),
+                                       .kind = FileDialog::Kind::Open,
+                                       .filter = QStringLiteral("Sample settings (*.set)"),
+                                       .defaultSuffix = QStringLiteral("set"),
+                                       .mustExist = false,
+                                       .confirmOverwrite = false,
+                                       .fileName = {}};
+inline const FileDialog kSaveSET{.name = QStringLiteral("SaveSET"),
+                                 .kind = FileDialog::Kind::Save,
+                                 .filter = QStringLiteral("Sample settings (*.set)"),
+                                 .defaultSuffix = QStringLiteral("set"),
+                                 .mustExist = false,
+                                 .confirmOverwrite = false,
+                                 .fileName = {}};
+
+// Sounds: the sound to play, and a copy of it under another name.
+inline const FileDialog kOpenDialog2{.name = QStringLiteral("OpenDialog2"),
+                                     .kind = FileDialog::Kind::Open,
+                                     .filter = QStringLiteral("*.wav (*.wav)"),
+                                     .defaultSuffix = {},
+                                     .mustExist = false,
+                                     .confirmOverwrite = false,
+                                     .fileName = {}};
+inline const FileDialog kSaveWAVasDialog{.name = QStringLiteral("SaveWAVasDialog"),
+                                         .kind = FileDialog::Kind::Save,
+                                         .filter = QStringLiteral("Звуковые файлы (*.wav)"),
+                                         .defaultSuffix = QStringLiteral("wav"),
+                                         .mustExist = false,
+                                         .confirmOverwrite = false,
+                                         .fileName = {}};
