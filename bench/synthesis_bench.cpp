@@ -103,7 +103,7 @@ bool renderEngine(const std::string& path, const SampleSettings& s, const SoundP
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = ::fork();
     if (child == 0) {
-        write_wav_file(path, s, plan, nodes);
+        write_wav_file(path, Synthesizer(s, plan, nodes));
         ::_exit(0);
     }
     int status = 0;

@@ -719,7 +719,8 @@ void TF1::amp2wav(const ondulo::SoundPlan& plan) {
     ondulo::SampleStats stats;
     const bool written = guarded([&] {
         frames = ondulo::write_wav_file(
-            ondulo::to_local_path(SoundFileName), SampleSettings, plan, EnvelopeNodes,
+            ondulo::to_local_path(SoundFileName),
+            ondulo::Synthesizer(SampleSettings, plan, EnvelopeNodes),
             [this](int) {
                 DrawProgress(ondulo::kPictureColumns);
                 ++ProgressCounter;

@@ -1,5 +1,6 @@
 #include "picture/bitmap_file.h"
 
+#include "fileio/little_endian.h"
 #include "fileio/stream_writer.h"
 #include "qt_path/local_path.h"
 
@@ -42,9 +43,14 @@ public:
         need(at + 1);
         return static_cast<std::uint8_t>(bytes_[at]);
     }
-    std::uint32_t u16(qint64 at) const { return u8(at) | u8(at + 1) << 8; }
-    std::uint32_t u32(qint64 at) const { return u16(at) | u16(at + 2) << 16; }
+    std::uint32_t u16(qint64 at) const { return read(at, 2); }
+    std::uint32_t u32(qint64 at) const { return read(at, 4); }
     qint64 size() const { return bytes_.size(); }
+    std::uint32_t read(qint64 at, int size) const {
+        need(at + size);
+        return static_cast<std::uint32_t>(load_little_endian(
+            reinterpret_cast<const std::uint8_t*>(bytes_.constData() + at), size));
+    }
     void need(qint64 end) const {
         if (end > bytes_.size())
             throw StreamError::readError();
@@ -195,13 +201,12 @@ void checkComplete(const Fields& f, const Layout& layout) {
 class Out {
 public:
     void u8(std::uint32_t v) { bytes.append(static_cast<char>(v & 0xFF)); }
-    void u16(std::uint32_t v) {
-        u8(v);
-        u8(v >> 8);
-    }
-    void u32(std::uint32_t v) {
-        u16(v);
-        u16(v >> 16);
+    void u16(std::uint32_t v) { put(v, 2); }
+    void u32(std::uint32_t v) { put(v, 4); }
+    void put(std::uint32_t v, int size) {
+        std::uint8_t field[4];
+        store_little_endian(field, v, size);
+        bytes.append(reinterpret_cast<const char*>(field), size);
     }
     QByteArray bytes;
 };

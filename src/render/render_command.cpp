@@ -381,8 +381,8 @@ int run_render(int argc, const char* const* argv, std::ostream& out, std::ostrea
                             << std::flush;
                 };
             SampleStats stats;
-            const std::int64_t frames =
-                write_sound_file(output, args.format, settings, *plan, nodes, progress, &stats);
+            const std::int64_t frames = write_sound_file(
+                output, args.format, Synthesizer(settings, *plan, nodes), progress, &stats);
             if (showProgress)
                 err << "\r" << picture << " 100%\n";
             out << output << " " << frames << "\n";

@@ -22,11 +22,11 @@ struct SndfileCloser {
 } // namespace
 
 std::int64_t write_sound_file(const std::string& path, const SoundFormat& format,
-                              const SampleSettings& settings, const SoundPlan& plan,
-                              const EnvelopeNodes& nodes, const NodeProgress& progress,
+                              const Synthesizer& source, const NodeProgress& progress,
                               SampleStats* stats) {
     if (format.major == 0)
-        return write_wav_file(path, settings, plan, nodes, progress, stats);
+        return write_wav_file(path, source, progress, stats);
+    const SoundPlan& plan = source.plan();
     if (!format.takesRate(plan.sampleRate))
         throw std::runtime_error(std::string(format.name) + " takes only the rates " +
                                  format.rateList() + " Hz, not " + std::to_string(plan.sampleRate) +
@@ -54,8 +54,7 @@ std::int64_t write_sound_file(const std::string& path, const SoundFormat& format
     // fed these.
     const int bytes = plan.bytesPerSample();
     std::vector<int> samples;
-    const Synthesizer synthesizer(settings, plan, nodes);
-    const std::int64_t frames = synthesizer.run(
+    const std::int64_t frames = source.run(
         [&](const std::uint8_t* data, std::size_t size) {
             const std::size_t count = size / static_cast<std::size_t>(bytes);
             samples.resize(count);

@@ -1,6 +1,7 @@
 #include "settings/settings_file.h"
 
 #include "fileio/file_error.h"
+#include "fileio/little_endian.h"
 #include "fileio/safe_file_writer.h"
 
 #include <cerrno>
@@ -40,9 +41,8 @@ std::array<std::uint8_t, kSettingsFileSize> encode_settings(const SampleSettings
     std::array<std::uint8_t, kSettingsFileSize> bytes{};
     std::size_t at = 0;
     forEachField(settings, [&](std::int32_t value) {
-        const auto u = static_cast<std::uint32_t>(value);
-        for (int b = 0; b < 4; ++b)
-            bytes[at++] = static_cast<std::uint8_t>(u >> (8 * b));
+        store_little_endian(bytes.data() + at, static_cast<std::uint32_t>(value), 4);
+        at += 4;
     });
     return bytes;
 }
@@ -82,10 +82,8 @@ void LoadSampleSettings(SampleSettings& settings, const std::string& path) {
     std::size_t index = 0;
     forEachField(settings, [&](std::int32_t& field) {
         if (index < whole) {
-            std::uint32_t u = 0;
-            for (int b = 0; b < 4; ++b)
-                u |= static_cast<std::uint32_t>(bytes[4 * index + b]) << (8 * b);
-            field = static_cast<std::int32_t>(u);
+            field = static_cast<std::int32_t>(
+                static_cast<std::uint32_t>(load_little_endian(bytes.data() + 4 * index, 4)));
         }
         ++index;
     });

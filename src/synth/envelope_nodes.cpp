@@ -1,5 +1,7 @@
 #include "synth/envelope_nodes.h"
 
+#include "synth/sample_stats.h"
+
 #include <algorithm>
 
 namespace ondulo {
@@ -22,10 +24,8 @@ EnvelopeNodes extract_envelope(const BlackMask& black, std::int32_t bitsPerSampl
     EnvelopeNodes nodes;
     for (int x = 0; x < kPictureColumns; ++x) {
         const int level = column_level(black, x);
-        if (bitsPerSample == 8)
-            nodes.set(x, static_cast<std::int16_t>(level * 127 / 100));
-        else if (bitsPerSample == 16)
-            nodes.set(x, static_cast<std::int16_t>(level * 32767 / 100));
+        if (bitsPerSample == 8 || bitsPerSample == 16)
+            nodes.set(x, static_cast<std::int16_t>(level * full_scale(bitsPerSample) / 100));
     }
     return nodes;
 }

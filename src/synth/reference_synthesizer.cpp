@@ -1,6 +1,6 @@
 #include "synth/reference_synthesizer.h"
 
-#include "synth/sine_term.h"
+#include "synth/engine/sine_term.h"
 
 #include <cmath>
 #include <numbers>

@@ -25,8 +25,10 @@ struct SoundPlan {
     int blockAlign() const { return channels * bytesPerSample(); }
 };
 
-/// Largest sample data the WAV header can describe: its RIFF size (data + 50) is 32 bits.
-constexpr std::uint64_t kMaxDataSize = 0xFFFFFFFFull - 50;
+/// The WAV header's RIFF size counts the sample data and the 50 header bytes after that field.
+constexpr std::uint64_t kRiffSizeBeyondData = 50;
+/// Largest sample data the WAV header can describe: its RIFF size is 32 bits.
+constexpr std::uint64_t kMaxDataSize = 0xFFFFFFFFull - kRiffSizeBeyondData;
 
 /// Why no valid WAV file can be made from a set of settings, and the value at fault. The core
 /// words nothing: the window and the renderer each say it in their user's language.

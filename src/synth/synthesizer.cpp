@@ -1,6 +1,6 @@
 #include "synth/synthesizer.h"
 
-#include "synth/block_pipeline.h"
+#include "synth/engine/block_pipeline.h"
 
 #include <algorithm>
 #include <numbers>
@@ -27,7 +27,8 @@ Synthesizer::Synthesizer(const SampleSettings& settings, const SoundPlan& plan,
         // A row out of use, or silent, adds round(sin(...) * 0) = 0 to every frame.
         if (!row_in_use(settings, i) || h.Amplitude == 0)
             continue;
-        rows_.push_back({h.Frequency * angularStep, h.Phase * std::numbers::pi / 180, h.Amplitude});
+        rows_.push_back({h.Frequency * angularStep, h.Phase * std::numbers::pi / 180,
+                         static_cast<double>(h.Amplitude)});
     }
 }
 
@@ -48,9 +49,8 @@ void Synthesizer::computeBlock(std::int64_t first, std::int64_t count,
         std::fill_n(sums.begin(), n, 0u);
         // SampleIndex counts frames from 1; below 2^53, so exact as a double.
         const auto firstIndex = static_cast<double>(chunk + 1);
-        for (const Row& row : rows_)
-            set_.addTerms(row.step, row.phase, static_cast<double>(row.amplitude), firstIndex,
-                          envelope.data(), sums.data(), n);
+        for (const TermRow& row : rows_)
+            set_.addTerms(row, firstIndex, envelope.data(), sums.data(), n);
         stats.add(set_.loops.sumStats(sums.data(), n, plan_.bytesPerSample()));
         set_.loops.packSamples(sums.data(), n, plan_.bytesPerSample(), plan_.channels,
                                out.data() + done * plan_.blockAlign());

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "settings/sample_settings.h"
+#include "synth/engine/instruction_set.h"
 #include "synth/envelope_nodes.h"
-#include "synth/instruction_set.h"
 #include "synth/sample_sink.h"
 #include "synth/sample_stats.h"
 #include "synth/sound_plan.h"
@@ -33,20 +33,17 @@ public:
     std::int64_t run(const SampleSink& sink, const NodeProgress& progress = {},
                      SampleStats* stats = nullptr) const;
 
-private:
-    struct Row {
-        double step;  ///< Frequency * 2pi / SampleRate
-        double phase; ///< radians
-        std::int64_t amplitude;
-    };
+    /// The shape of the sound: rate, channels, bits and frames.
+    const SoundPlan& plan() const { return plan_; }
 
+private:
     /// Computes frames [first, first + count) into `out` as sample bytes, and what their sums did.
     void computeBlock(std::int64_t first, std::int64_t count, std::vector<std::uint8_t>& out,
                       SampleStats& stats) const;
 
     SoundPlan plan_;
     EnvelopeNodes nodes_;
-    std::vector<Row> rows_;
+    std::vector<TermRow> rows_; ///< the rows that sound
     unsigned threads_;
     InstructionSet set_;
 };

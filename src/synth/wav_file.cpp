@@ -5,16 +5,14 @@
 
 namespace ondulo {
 
-std::int64_t write_wav_file(const std::string& path, const SampleSettings& settings,
-                            const SoundPlan& plan, const EnvelopeNodes& nodes,
+std::int64_t write_wav_file(const std::string& path, const Synthesizer& source,
                             const NodeProgress& progress, SampleStats* stats) {
     SafeFileWriter file(path);
-    const auto header = wav_header(plan);
+    const auto header = wav_header(source.plan());
     file.write(header.data(), header.size());
-    const Synthesizer synthesizer(settings, plan, nodes);
-    const std::int64_t frames = synthesizer.run(
-        [&file](const std::uint8_t* data, std::size_t size) { file.write(data, size); }, progress,
-        stats);
+    const std::int64_t frames =
+        source.run([&file](const std::uint8_t* data, std::size_t size) { file.write(data, size); },
+                   progress, stats);
     file.commit();
     return frames;
 }

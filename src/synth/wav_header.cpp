@@ -1,5 +1,7 @@
 #include "synth/wav_header.h"
 
+#include "fileio/little_endian.h"
+
 #include <cstring>
 
 namespace ondulo {
@@ -18,8 +20,8 @@ public:
 
 private:
     void put(std::uint64_t v, int size) {
-        for (int b = 0; b < size; ++b)
-            bytes_[at_++] = static_cast<std::uint8_t>(v >> (8 * b));
+        store_little_endian(bytes_.data() + at_, v, size);
+        at_ += static_cast<std::size_t>(size);
     }
     std::array<std::uint8_t, kWavHeaderSize> bytes_{};
     std::size_t at_ = 0;
@@ -30,7 +32,7 @@ private:
 std::array<std::uint8_t, kWavHeaderSize> wav_header(const SoundPlan& plan) {
     HeaderBuilder h;
     h.text("RIFF");
-    h.u32(plan.dataSize + 50);
+    h.u32(plan.dataSize + kRiffSizeBeyondData);
     h.text("WAVE");
     h.text("fmt ");
     h.u32(18);

@@ -37,7 +37,7 @@ void synthesise(const std::string& path, int seconds) {
     ondulo::EnvelopeNodes nodes;
     for (int k = 0; k < ondulo::kPictureColumns; ++k)
         nodes.set(k, 20000);
-    ondulo::write_wav_file(path, s, *ondulo::plan_sound(s), nodes);
+    ondulo::write_wav_file(path, ondulo::Synthesizer(s, *ondulo::plan_sound(s), nodes));
 }
 
 bool holdsOpen(const QString& path) {

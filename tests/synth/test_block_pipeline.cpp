@@ -1,4 +1,4 @@
-#include "synth/block_pipeline.h"
+#include "synth/engine/block_pipeline.h"
 
 #include <QtTest>
 #include <atomic>

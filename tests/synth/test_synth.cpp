@@ -397,7 +397,8 @@ void TestSynth::wavFileMatchesHeaderAndSamples() {
     const auto plan = plan_sound(s);
     QVERIFY(plan.has_value());
     writeFile(folder.path("out.wav"), QByteArray(100000, 'x')); // a longer file is replaced
-    const auto frames = write_wav_file(folder.stdPath("out.wav"), s, *plan, flatNodes(100));
+    const auto frames =
+        write_wav_file(folder.stdPath("out.wav"), Synthesizer(s, *plan, flatNodes(100)));
     QCOMPARE(frames, 22050);
     const QByteArray file = readFile(folder.path("out.wav"));
     const auto h = wav_header(*plan);

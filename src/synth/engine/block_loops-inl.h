@@ -1,7 +1,11 @@
 // The per-frame loops of a block, written once in plain C++ for the compiler to vectorise.
-// Included by one source file per instruction set, each compiled for that set, with
-// INSTRUCTION_SET defined as the namespace of that set's loops.
-#include "synth/block_loops.h"
+// Included once by the source file of each instruction set, compiled for that set, with
+// INSTRUCTION_SET defined as the namespace of that set's loops (undefined here after use).
+#ifndef INSTRUCTION_SET
+#error "define INSTRUCTION_SET, the namespace of the loops, before including this body"
+#endif
+
+#include "synth/engine/block_loops.h"
 
 #include <algorithm>
 #include <bit>
@@ -89,3 +93,5 @@ BlockLoops block_loops() {
 }
 
 } // namespace ondulo::INSTRUCTION_SET
+
+#undef INSTRUCTION_SET

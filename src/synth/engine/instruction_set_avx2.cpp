@@ -1,6 +1,8 @@
 // The term kernel and the block loops for AVX2 with FMA: four lanes. Compiled with -mavx2 and
 // -mfma; -ffp-contract=off keeps every multiplication and addition not written as fused
 // separately rounded.
+#include "synth/engine/instruction_set.h"
+
 #include <immintrin.h>
 
 #include <cstdint>
@@ -49,7 +51,15 @@ inline void v_add_int32(std::uint32_t* sums, VD a) {
 
 #define KERNEL_NAME add_terms_avx2
 #define LANES 4
-#include "synth/term_kernel_simd.h"
+#include "synth/engine/term_kernel_simd-inl.h"
 
 #define INSTRUCTION_SET avx2
-#include "synth/block_loops_impl.h"
+#include "synth/engine/block_loops-inl.h"
+
+namespace ondulo {
+
+InstructionSet avx2_instruction_set() {
+    return {"avx2", add_terms_avx2, avx2::block_loops()};
+}
+
+} // namespace ondulo

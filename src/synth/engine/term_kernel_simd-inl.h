@@ -1,5 +1,6 @@
-// The vectorised term kernel, written once for any vector width. Included by one source file
-// per instruction set, each compiled for that set, with these defined:
+// The vectorised term kernel, written once for any vector width. Included once by the source
+// file of each instruction set, compiled for that set, with these defined (and undefined here
+// after use):
 //   KERNEL_NAME   the function's name
 //   LANES         doubles per vector
 //   VD            the double vector type
@@ -26,12 +27,17 @@
 // a rounding tie, and the plain loop's product rounds to the same r. The lanes that do not
 // (and arguments too large, or amplitudes too large to convert) take the plain std::sin path.
 
-#include "synth/sine_term.h"
+#include "synth/engine/sine_term.h"
+#include "synth/engine/term_kernel.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+
+#if !defined(KERNEL_NAME) || !defined(LANES)
+#error "define KERNEL_NAME and LANES, and the vector helpers, before including this body"
+#endif
 
 namespace ondulo {
 
@@ -47,8 +53,11 @@ constexpr std::size_t kChains = 4; // vectors rotating side by side
 
 } // namespace
 
-void KERNEL_NAME(double step, double phase, double rowAmplitude, double firstIndex,
-                 const double* envelope, std::uint32_t* sums, std::size_t n) {
+void KERNEL_NAME(const TermRow& row, double firstIndex, const double* envelope, std::uint32_t* sums,
+                 std::size_t n) {
+    const double step = row.step;
+    const double phase = row.phase;
+    const double rowAmplitude = row.amplitude;
     const auto plain = [&](std::size_t f) {
         return sine_term(step, firstIndex + static_cast<double>(f), phase,
                          rowAmplitude * envelope[f] / 100);
@@ -126,3 +135,6 @@ void KERNEL_NAME(double step, double phase, double rowAmplitude, double firstInd
 }
 
 } // namespace ondulo
+
+#undef KERNEL_NAME
+#undef LANES

@@ -23,15 +23,4 @@ struct BlockLoops {
                         std::uint8_t* out);
 };
 
-// The same loops compiled for each instruction set (block_loops_impl.h).
-namespace plain {
-BlockLoops block_loops();
-}
-namespace avx2 {
-BlockLoops block_loops();
-}
-namespace avx512 {
-BlockLoops block_loops();
-}
-
 } // namespace ondulo

@@ -1,6 +1,8 @@
 // The term kernel and the block loops for AVX-512: eight lanes. Compiled with -mavx512f;
 // -ffp-contract=off keeps every multiplication and addition not written as fused separately
 // rounded.
+#include "synth/engine/instruction_set.h"
+
 #include <immintrin.h>
 
 #include <cstdint>
@@ -57,7 +59,15 @@ inline void v_add_int32(std::uint32_t* sums, VD a) {
 
 #define KERNEL_NAME add_terms_avx512
 #define LANES 8
-#include "synth/term_kernel_simd.h"
+#include "synth/engine/term_kernel_simd-inl.h"
 
 #define INSTRUCTION_SET avx512
-#include "synth/block_loops_impl.h"
+#include "synth/engine/block_loops-inl.h"
+
+namespace ondulo {
+
+InstructionSet avx512_instruction_set() {
+    return {"avx512", add_terms_avx512, avx512::block_loops()};
+}
+
+} // namespace ondulo

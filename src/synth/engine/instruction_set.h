@@ -1,7 +1,7 @@
 #pragma once
 
-#include "synth/block_loops.h"
-#include "synth/term_kernel.h"
+#include "synth/engine/block_loops.h"
+#include "synth/engine/term_kernel.h"
 
 #include <vector>
 
@@ -14,6 +14,14 @@ struct InstructionSet {
     TermKernel addTerms;
     BlockLoops loops;
 };
+
+/// Each set, from the one source file that builds it for its instructions. The plain one runs
+/// everywhere; the others only where the processor has their instructions (see below).
+InstructionSet plain_instruction_set();
+#ifdef ONDULO_HAVE_SIMD_KERNELS
+InstructionSet avx2_instruction_set();   ///< needs AVX2 and FMA
+InstructionSet avx512_instruction_set(); ///< needs AVX-512F
+#endif
 
 /// Every set this build and this processor can run, the plain one first.
 std::vector<InstructionSet> available_instruction_sets();
