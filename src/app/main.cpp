@@ -45,7 +45,7 @@ int main(int argc, char* argv[]) {
             return 2;
         }
     }
-    QtUserDialogs dialogs;
+    ondulo::QtUserDialogs dialogs;
     TF1 window(dialogs);
     ondulo::look::centreOnScreen(&window);
     window.show();

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace ondulo {
+
 /// An open or save file dialog: its settings, and the name it holds between uses.
 struct FileDialog {
     enum class Kind { Open, Save };
@@ -14,3 +16,5 @@ struct FileDialog {
     bool confirmOverwrite = false; ///< save: ask before replacing a file
     QString fileName;              ///< shown when the dialog opens; the last confirmed name
 };
+
+} // namespace ondulo

@@ -2,6 +2,8 @@
 
 #include "main_form/file_dialog.h"
 
+namespace ondulo {
+
 // The main window's file dialogs as laid out: what each shows and checks. The window keeps a
 // copy of each, which remembers the name last confirmed in it.
 
@@ -53,3 +55,5 @@ inline const FileDialog kSaveWAVasDialog{.name = QStringLiteral("SaveWAVasDialog
                                          .mustExist = false,
                                          .confirmOverwrite = false,
                                          .fileName = {}};
+
+} // namespace ondulo

@@ -6,6 +6,8 @@
 #include <QUrl>
 #include <QWidget>
 
+namespace ondulo {
+
 FileDrops::FileDrops(QWidget* window, Open open)
     : QObject(window), window_(window), open_(std::move(open)) {
     // The window itself takes drops, so that a drag over a control that does not is still
@@ -40,3 +42,5 @@ bool FileDrops::eventFilter(QObject* watched, QEvent* event) {
     }
     return true;
 }
+
+} // namespace ondulo

@@ -7,6 +7,8 @@
 class QMimeData;
 class QWidget;
 
+namespace ondulo {
+
 /// Opens the files of a drag released anywhere on a window, whatever control lies under the
 /// pointer: a drag from a file manager carries the files' links (and often their paths as
 /// text), and an edit or a text box would otherwise take them as typed text. Drags without
@@ -29,3 +31,5 @@ private:
     QWidget* window_;
     Open open_;
 };
+
+} // namespace ondulo

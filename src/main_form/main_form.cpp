@@ -77,7 +77,7 @@ std::unique_ptr<ondulo::AudioOutput> orSoundOutput(std::unique_ptr<ondulo::Audio
 
 } // namespace
 
-TF1::TF1(UserDialogs& dialogs, std::unique_ptr<ondulo::AudioOutput> output, QWidget* parent)
+TF1::TF1(ondulo::UserDialogs& dialogs, std::unique_ptr<ondulo::AudioOutput> output, QWidget* parent)
     : QMainWindow(parent), MediaPlayer1(orSoundOutput(std::move(output))),
       ui(std::make_unique<Ui::TF1>()), dialogs_(dialogs) {
     ui->setupUi(this);
@@ -119,15 +119,15 @@ void TF1::buildControls() {
     }};
 
     // Each radio group is one Tab stop, entered at its ticked button.
-    new RadioGroupFocus({rateButtons_.begin(), rateButtons_.end()}, this);
-    new RadioGroupFocus({ui->RadioButtonMono, ui->RadioButtonStereo}, this);
-    new RadioGroupFocus({ui->RadioButton8bit, ui->RadioButton16bit}, this);
+    new ondulo::RadioGroupFocus({rateButtons_.begin(), rateButtons_.end()}, this);
+    new ondulo::RadioGroupFocus({ui->RadioButtonMono, ui->RadioButtonStereo}, this);
+    new ondulo::RadioGroupFocus({ui->RadioButton8bit, ui->RadioButton16bit}, this);
 
     // At most 5 typed characters for a frequency, 3 for an amplitude or a phase.
     for (const HarmonicRow& row : rows_) {
-        new TypingLimit(row.frequency, 5);
-        new TypingLimit(row.amplitude, 3);
-        new TypingLimit(row.phase, 3);
+        new ondulo::TypingLimit(row.frequency, 5);
+        new ondulo::TypingLimit(row.amplitude, 3);
+        new ondulo::TypingLimit(row.phase, 3);
     }
 
     ui->UpDownDuration->setBuddy(ui->Duration_text);
@@ -161,14 +161,14 @@ void TF1::buildControls() {
     setCaption(ui->TactsLabel, QString(6, QLatin1Char(' ')));
 
     // Files dropped anywhere on the window open as from the command line.
-    new FileDrops(this, [this](const QStringList& files) { openFiles(files); });
-    new PasteGuard(this);
+    new ondulo::FileDrops(this, [this](const QStringList& files) { openFiles(files); });
+    new ondulo::PasteGuard(this);
 
     DirectPlayTimer.setInterval(1000);
     DirectPlayTimer.start();
 
     // Menu shortcuts first, the picture's keys anywhere, its strokes across other controls.
-    new WindowInput(
+    new ondulo::WindowInput(
         this, ui->BMP_sample,
         {.undo = [this] { undoPicture(); },
          .redo = [this] { redoPicture(); },
@@ -198,9 +198,9 @@ void TF1::connectHandlers() {
                 RadioButton8bitClick(button);
         });
     connect(ui->Duration_text, &QLineEdit::textChanged, this, &TF1::Duration_textChange);
-    connect(ui->UpDownDuration, &UpDown::clicked, this, &TF1::UpDownDurationClick);
+    connect(ui->UpDownDuration, &ondulo::UpDown::clicked, this, &TF1::UpDownDurationClick);
     connect(ui->Harm_quant, &QLineEdit::textChanged, this, &TF1::Harm_quantChange);
-    connect(ui->UpDownHarm, &UpDown::clicked, this, &TF1::UpDownHarmClick);
+    connect(ui->UpDownHarm, &ondulo::UpDown::clicked, this, &TF1::UpDownHarmClick);
     for (const HarmonicRow& row : rows_) {
         for (QLineEdit* edit : {row.frequency, row.amplitude, row.phase})
             connect(edit, &QLineEdit::textChanged, this, [this, edit] { Edit1Change(edit); });
@@ -209,13 +209,13 @@ void TF1::connectHandlers() {
     }
 
     connect(
-        ui->BMP_sample, &PictureBox::mousePressed, this,
+        ui->BMP_sample, &ondulo::PictureBox::mousePressed, this,
         [this](Qt::MouseButton button, QPoint at) { BMP_sampleMouseDown(button, at.x(), at.y()); });
-    connect(ui->BMP_sample, &PictureBox::mouseMoved, this,
+    connect(ui->BMP_sample, &ondulo::PictureBox::mouseMoved, this,
             [this](Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint at) {
                 BMP_sampleMouseMove(buttons, modifiers, at.x(), at.y());
             });
-    connect(ui->BMP_sample, &PictureBox::mouseReleased, this, &TF1::BMP_sampleMouseUp);
+    connect(ui->BMP_sample, &ondulo::PictureBox::mouseReleased, this, &TF1::BMP_sampleMouseUp);
     connect(ui->ClearButton, &QPushButton::clicked, this, &TF1::ClearButtonClick);
 
     connect(ui->OpenBMP, &QPushButton::clicked, this, &TF1::OpenBMPClick);
@@ -262,7 +262,7 @@ template <typename Command> bool TF1::guarded(Command&& command) {
     }
 }
 
-std::optional<QString> TF1::chooseFileToOpen(FileDialog& dialog, const char* extension,
+std::optional<QString> TF1::chooseFileToOpen(ondulo::FileDialog& dialog, const char* extension,
                                              const QString& refusal) {
     // A cancelled dialog changes nothing: no refusal, and no reload of the last file over what
     // the user changed since.
@@ -324,14 +324,14 @@ void TF1::drawDefaultEnvelope() {
     ui->BMP_sample->update();
 }
 
-void TF1::whitenBar(PaintBox* bar, int width) {
+void TF1::whitenBar(ondulo::PaintBox* bar, int width) {
     ondulo::Canvas& canvas = bar->canvas();
     canvas.setBrushColor(ondulo::Canvas::kWhite);
     canvas.rectangle(0, 0, width, bar->height());
     bar->update();
 }
 
-void TF1::clearProgressBox(PaintBox* box) {
+void TF1::clearProgressBox(ondulo::PaintBox* box) {
     whitenBar(box, box->width());
 }
 
@@ -693,7 +693,7 @@ void TF1::StartClick() {
     ondulo::PlanRefusal refusal{};
     const auto plan = ondulo::plan_sound(SampleSettings, &refusal);
     if (!plan) {
-        dialogs_.messageBox(refusalText(refusal));
+        dialogs_.messageBox(ondulo::refusalText(refusal));
         return;
     }
     stopPlayer();
@@ -746,7 +746,7 @@ void TF1::amp2wav(const ondulo::SoundPlan& plan) {
 void TF1::DrawProgress(int total) {
     if (ProgressCounter % ProgressStep != 0)
         return;
-    PaintBox* bar = ui->SynthProgressBar;
+    ondulo::PaintBox* bar = ui->SynthProgressBar;
     whitenBar(bar, markerLeft(0, bar->width(), ProgressCounter, total));
     moveMarker(ProgressCounter, total);
     repaint();
@@ -814,7 +814,7 @@ void TF1::Timer1Timer() {
     const std::int64_t position = length > 0 ? MediaPlayer1.position() : 0;
     const std::int64_t whole = length > 0 ? length : 1;
     moveMarker(position, whole);
-    PaintBox* bar = ui->PlayerProgress;
+    ondulo::PaintBox* bar = ui->PlayerProgress;
     whitenBar(bar, markerLeft(0, bar->width(), position, whole));
     ui->PlayerTime->setText(ondulo::player_time_text(MediaPlayer1.position()));
     repaint();

@@ -23,7 +23,11 @@ class THelpForm;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
+
+namespace ondulo {
+class PaintBox;
 class UserDialogs;
+} // namespace ondulo
 
 namespace Ui {
 class TF1;
@@ -40,7 +44,7 @@ public:
     /// Builds the window and runs the start-up sequence in the current folder. Every box the
     /// window shows goes through `dialogs`, which must outlive the window; sounds play through
     /// `output` (by default, the computer's sound output).
-    explicit TF1(UserDialogs& dialogs, std::unique_ptr<ondulo::AudioOutput> output = {},
+    explicit TF1(ondulo::UserDialogs& dialogs, std::unique_ptr<ondulo::AudioOutput> output = {},
                  QWidget* parent = nullptr);
     ~TF1() override;
 
@@ -71,8 +75,8 @@ public:
     QString startHint() const;
 
     // Picture files.
-    FileDialog OpenBMPDialog = kOpenBMPDialog;
-    FileDialog SaveDialog1 = kSaveDialog1;
+    ondulo::FileDialog OpenBMPDialog = ondulo::kOpenBMPDialog;
+    ondulo::FileDialog SaveDialog1 = ondulo::kSaveDialog1;
     void OpenBMPClick();
     /// The open command's steps after its dialog: names the picture, then loads it.
     void openPicture(const QString& fileName);
@@ -93,8 +97,8 @@ public:
     void DisplaySampleSettings();
 
     // Settings file.
-    FileDialog OpenSETDialog = kOpenSETDialog;
-    FileDialog SaveSET = kSaveSET;
+    ondulo::FileDialog OpenSETDialog = ondulo::kOpenSETDialog;
+    ondulo::FileDialog SaveSET = ondulo::kSaveSET;
     void SaveSampleSettings(const QString& fileName);
     void LoadSampleSettings(const QString& fileName);
     void OpenSETbuttonClick();
@@ -112,8 +116,8 @@ public:
 
     // Player and sound files.
     ondulo::Player MediaPlayer1;
-    FileDialog OpenDialog2 = kOpenDialog2;
-    FileDialog SaveWAVasDialog = kSaveWAVasDialog;
+    ondulo::FileDialog OpenDialog2 = ondulo::kOpenDialog2;
+    ondulo::FileDialog SaveWAVasDialog = ondulo::kSaveWAVasDialog;
     void PlayBitBtnClick();
     void PauseBitBtnClick();
     void StopBitBtnClick();
@@ -160,7 +164,7 @@ private:
     void eraseDisc(int X, int Y);
     /// Shows an open dialog; the confirmed name if its extension is exactly `extension`
     /// (letter case counts), else shows `refusal`. Nothing on a cancel.
-    std::optional<QString> chooseFileToOpen(FileDialog& dialog, const char* extension,
+    std::optional<QString> chooseFileToOpen(ondulo::FileDialog& dialog, const char* extension,
                                             const QString& refusal);
     /// Reads `edit` by the number rule into `field`, then warns of a fault.
     void storeTypedNumber(const QLineEdit* edit, std::int32_t& field);
@@ -180,13 +184,13 @@ private:
     void moveMarker(std::int64_t part, std::int64_t whole);
     /// Draws a black frame around white over the bar's left `width` pixels: the whole width
     /// empties the bar, a part shows progress.
-    void whitenBar(class PaintBox* bar, int width);
+    void whitenBar(ondulo::PaintBox* bar, int width);
     /// An empty bar.
-    void clearProgressBox(class PaintBox* box);
+    void clearProgressBox(ondulo::PaintBox* box);
 
     ondulo::PictureHistory pictureHistory_;
     std::unique_ptr<Ui::TF1> ui;
-    UserDialogs& dialogs_;
+    ondulo::UserDialogs& dialogs_;
     std::array<QRadioButton*, 9> rateButtons_{};
     /// One harmonic row of the panel: its switch and its three edits.
     struct HarmonicRow {

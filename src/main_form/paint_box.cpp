@@ -2,9 +2,11 @@
 
 #include <QPainter>
 
+namespace ondulo {
+
 PaintBox::PaintBox(QWidget* parent) : QWidget(parent) {}
 
-ondulo::Canvas& PaintBox::canvas() {
+Canvas& PaintBox::canvas() {
     if (canvas_.image().size() != size())
         wipe();
     return canvas_;
@@ -13,7 +15,7 @@ ondulo::Canvas& PaintBox::canvas() {
 void PaintBox::wipe() {
     QImage blank(size(), QImage::Format_ARGB32);
     blank.fill(Qt::transparent);
-    canvas_ = ondulo::Canvas(std::move(blank));
+    canvas_ = Canvas(std::move(blank));
     update();
 }
 
@@ -27,3 +29,5 @@ void PaintBox::resizeEvent(QResizeEvent*) {
     if (canvas_.image().size() != size())
         wipe();
 }
+
+} // namespace ondulo

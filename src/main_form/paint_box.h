@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+namespace ondulo {
+
 /// A surface that shows what is drawn on its canvas and paints nothing of its own: where
 /// nothing was drawn, the window behind it shows through.
 class PaintBox : public QWidget {
@@ -12,7 +14,7 @@ public:
     explicit PaintBox(QWidget* parent = nullptr);
 
     /// The canvas, as large as the box; call `update()` or repaint the window after drawing.
-    ondulo::Canvas& canvas();
+    Canvas& canvas();
     /// Forgets everything drawn, as a repaint of a box without a painter of its own does.
     void wipe();
 
@@ -21,5 +23,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    ondulo::Canvas canvas_;
+    Canvas canvas_;
 };
+
+} // namespace ondulo

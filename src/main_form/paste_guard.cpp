@@ -10,6 +10,8 @@
 #include <QTextEdit>
 #include <optional>
 
+namespace ondulo {
+
 namespace {
 
 bool isTextEdit(const QObject* object) {
@@ -61,3 +63,5 @@ bool PasteGuard::eventFilter(QObject* watched, QEvent* event) {
     const auto source = pasteSource(*event);
     return source && clipboardYieldsNothing(*source == QClipboard::Selection);
 }
+
+} // namespace ondulo

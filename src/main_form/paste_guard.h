@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+namespace ondulo {
+
 /// Keeps every text control of the program from pasting a clipboard that yields nothing.
 ///
 /// On X11 a paste into a text edit while no program owns the clipboard hands the edit data
@@ -21,3 +23,5 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
+
+} // namespace ondulo

@@ -5,21 +5,23 @@
 #include <QToolTip>
 #include <algorithm>
 
+namespace ondulo {
+
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
 }
 
-ondulo::Canvas& PictureBox::canvas() {
+Canvas& PictureBox::canvas() {
     if (canvas_.isNull()) {
         QImage image(size(), QImage::Format_RGB32);
-        image.fill(ondulo::Canvas::kWhite);
-        canvas_ = ondulo::Canvas(std::move(image));
+        image.fill(Canvas::kWhite);
+        canvas_ = Canvas(std::move(image));
     }
     return canvas_;
 }
 
-void PictureBox::setImage(QImage image, ondulo::BitmapDepth depth) {
-    canvas_ = ondulo::Canvas(std::move(image), std::move(depth));
+void PictureBox::setImage(QImage image, BitmapDepth depth) {
+    canvas_ = Canvas(std::move(image), std::move(depth));
     update();
 }
 
@@ -77,3 +79,5 @@ void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
     if (reported)
         emit mouseReleased();
 }
+
+} // namespace ondulo

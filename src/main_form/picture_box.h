@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+namespace ondulo {
+
 /// The envelope picture: holds the bitmap and shows it stretched to the box's size.
 /// Drawing and reading work in the bitmap's own pixels.
 class PictureBox : public QWidget {
@@ -13,13 +15,11 @@ public:
 
     /// The picture's canvas. The first use before any picture was set creates a white bitmap
     /// of the box's size.
-    ondulo::Canvas& canvas();
+    Canvas& canvas();
     /// Replaces the picture with `image`, which brings a fresh canvas.
-    void setImage(QImage image, ondulo::BitmapDepth depth = {});
+    void setImage(QImage image, BitmapDepth depth = {});
     /// Replaces the picture with a loaded bitmap, saved back in its own layout.
-    void setBitmap(ondulo::Bitmap bitmap) {
-        setImage(std::move(bitmap.image), std::move(bitmap.depth));
-    }
+    void setBitmap(Bitmap bitmap) { setImage(std::move(bitmap.image), std::move(bitmap.depth)); }
 
     /// The level readout at `position`: the column (its envelope node), the level that column
     /// gives the envelope and the height of `position`, both in per cent of the picture.
@@ -48,6 +48,8 @@ private:
     /// the mouse, otherwise only where the picture is the topmost control.
     bool reaches(QPoint position) const;
 
-    ondulo::Canvas canvas_;
+    Canvas canvas_;
     bool captured_ = false; ///< a left press holds the mouse until the left button is released
 };
+
+} // namespace ondulo

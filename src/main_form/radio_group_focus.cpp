@@ -3,6 +3,8 @@
 #include <QButtonGroup>
 #include <QRadioButton>
 
+namespace ondulo {
+
 RadioGroupFocus::RadioGroupFocus(QList<QRadioButton*> buttons, QObject* parent)
     : QObject(parent), buttons_(std::move(buttons)) {
     // An explicit group: otherwise the toolkit counts every radio button below the parent
@@ -27,3 +29,5 @@ void RadioGroupFocus::update() {
     for (QRadioButton* button : buttons_)
         button->setFocusPolicy(button == stop ? Qt::StrongFocus : Qt::ClickFocus);
 }
+
+} // namespace ondulo

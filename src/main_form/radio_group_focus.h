@@ -5,6 +5,8 @@
 
 class QRadioButton;
 
+namespace ondulo {
+
 /// Makes a group of radio buttons one Tab stop, as users of desktop programs expect: Tab enters
 /// the group at its ticked button (at its first enabled one while none of them is ticked), and
 /// the arrow keys move inside it. The group's place in the tab order stays where it was.
@@ -19,3 +21,5 @@ private:
 
     QList<QRadioButton*> buttons_;
 };
+
+} // namespace ondulo

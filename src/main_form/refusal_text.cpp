@@ -1,7 +1,9 @@
 #include "main_form/refusal_text.h"
 
-QString refusalText(const ondulo::PlanRefusal& refusal) {
-    using Reason = ondulo::PlanRefusal::Reason;
+namespace ondulo {
+
+QString refusalText(const PlanRefusal& refusal) {
+    using Reason = PlanRefusal::Reason;
     const QString value = QString::number(refusal.value);
     switch (refusal.reason) {
     case Reason::Bits:
@@ -28,7 +30,9 @@ QString refusalText(const ondulo::PlanRefusal& refusal) {
                               "вмещает не более %2. Уменьшите длительность или частоту "
                               "дискретизации.")
             .arg(value)
-            .arg(ondulo::kMaxDataSize);
+            .arg(kMaxDataSize);
     }
     return {};
 }
+
+} // namespace ondulo

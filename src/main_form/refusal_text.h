@@ -4,5 +4,9 @@
 
 #include <QString>
 
+namespace ondulo {
+
 /// The window's words for settings from which no sound can be made.
-QString refusalText(const ondulo::PlanRefusal& refusal);
+QString refusalText(const PlanRefusal& refusal);
+
+} // namespace ondulo

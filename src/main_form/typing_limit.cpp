@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <memory>
 
+namespace ondulo {
+
 TypingLimit::TypingLimit(QLineEdit* edit, int maxChars)
     : QObject(edit), edit_(edit), maxChars_(maxChars) {
     edit->installEventFilter(this);
@@ -89,3 +91,5 @@ bool TypingLimit::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
 }
+
+} // namespace ondulo

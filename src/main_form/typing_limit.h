@@ -2,8 +2,12 @@
 
 #include <QObject>
 
+class QContextMenuEvent;
+class QKeyEvent;
 class QLineEdit;
 class QString;
+
+namespace ondulo {
 
 /// Limits how many characters the user can put into an edit, without limiting what the program
 /// puts there: a longer text set by the program is shown whole and can still be shortened.
@@ -22,9 +26,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool keyPress(class QKeyEvent* event);
-    void showContextMenu(class QContextMenuEvent* event);
+    bool keyPress(QKeyEvent* event);
+    void showContextMenu(QContextMenuEvent* event);
 
     QLineEdit* edit_;
     int maxChars_;
 };
+
+} // namespace ondulo

@@ -7,6 +7,8 @@
 #include <QStylePainter>
 #include <algorithm>
 
+namespace ondulo {
+
 namespace {
 
 constexpr int kRepeatDelayMs = 400;
@@ -112,3 +114,5 @@ bool UpDown::eventFilter(QObject* watched, QEvent* event) {
     }
     return QWidget::eventFilter(watched, event);
 }
+
+} // namespace ondulo

@@ -5,6 +5,8 @@
 
 class QLineEdit;
 
+namespace ondulo {
+
 /// An up-down spinner bound to an edit.
 ///
 /// Its position is a signed 16-bit number within [minimum, maximum]. Whenever the position
@@ -49,3 +51,5 @@ private:
     int pressed_ = 0; // the arrow held down: +1 up, -1 down, 0 none
     QTimer repeat_;
 };
+
+} // namespace ondulo

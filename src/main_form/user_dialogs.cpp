@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 
+namespace ondulo {
+
 std::unique_ptr<QMessageBox> QtUserDialogs::plainBox(const QString& text) {
     // An empty title. The X11 platform shows the application's name in place of an empty
     // title, so there the title is a single space, which shows as none.
@@ -40,3 +42,5 @@ bool QtUserDialogs::execute(QWidget* owner, FileDialog& dialog) {
     dialog.fileName = box.selectedFiles().constFirst();
     return true;
 }
+
+} // namespace ondulo

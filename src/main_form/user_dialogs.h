@@ -8,6 +8,8 @@
 class QMessageBox;
 class QWidget;
 
+namespace ondulo {
+
 /// Every modal question the main window asks goes through here, so that tests can answer
 /// them and see what was shown.
 class UserDialogs {
@@ -36,3 +38,5 @@ public:
     void errorBox(QWidget* owner, const QString& text) override;
     bool execute(QWidget* owner, FileDialog& dialog) override;
 };
+
+} // namespace ondulo

@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QTextEdit>
 
+namespace ondulo {
+
 WindowInput::WindowInput(QWidget* window, PictureBox* picture, PictureActions actions)
     : QObject(window), window_(window), picture_(picture), actions_(std::move(actions)) {
     qApp->installEventFilter(this);
@@ -80,3 +82,5 @@ bool WindowInput::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
 }
+
+} // namespace ondulo

@@ -4,10 +4,13 @@
 #include <QPoint>
 #include <functional>
 
-class PictureBox;
 class QKeyEvent;
 class QMouseEvent;
 class QWidget;
+
+namespace ondulo {
+
+class PictureBox;
 
 /// The main window's input rules that no single control can keep, watched across the whole
 /// application:
@@ -45,3 +48,5 @@ private:
     PictureBox* picture_;
     PictureActions actions_;
 };
+
+} // namespace ondulo

@@ -9,7 +9,7 @@
 
 /// Answers every box at once and remembers what was shown. File dialogs take their answers
 /// from `answers` in order: a name confirms, nothing cancels.
-class RecordingDialogs : public UserDialogs {
+class RecordingDialogs : public ondulo::UserDialogs {
 public:
     void messageBox(const QString& text) override { messages << text; }
     void warningBox(QWidget*, const QString& text) override {
@@ -18,7 +18,7 @@ public:
             whileWarning();
     }
     void errorBox(QWidget*, const QString& text) override { errors << text; }
-    bool execute(QWidget*, FileDialog& dialog) override {
+    bool execute(QWidget*, ondulo::FileDialog& dialog) override {
         dialogs << dialog.name;
         shown << dialog;
         offered << dialog.fileName;
@@ -36,6 +36,6 @@ public:
     QList<std::optional<QString>> answers;
     QStringList dialogs;                ///< names of the file dialogs shown
     QStringList offered;                ///< the name each dialog held when it opened
-    QList<FileDialog> shown;            ///< each file dialog as it was shown
+    QList<ondulo::FileDialog> shown;    ///< each file dialog as it was shown
     std::function<void()> whileWarning; ///< runs while a warning box is open
 };

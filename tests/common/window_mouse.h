@@ -10,7 +10,7 @@
 // control under the pointer, or to the one holding the mouse.
 class Mouse {
 public:
-    Mouse(TF1& window, PictureBox* picture) : window_(window), picture_(picture) {}
+    Mouse(TF1& window, ondulo::PictureBox* picture) : window_(window), picture_(picture) {}
     QPoint at(int x, int y) const { return picture_->mapTo(&window_, QPoint(x, y)); }
     void press(Qt::MouseButton b, int x, int y) {
         QTest::mousePress(window_.windowHandle(), b, {}, at(x, y));
@@ -28,5 +28,5 @@ public:
 
 private:
     TF1& window_;
-    PictureBox* picture_;
+    ondulo::PictureBox* picture_;
 };

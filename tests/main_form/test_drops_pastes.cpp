@@ -110,7 +110,7 @@ void TestDropsPastes::drops() {
         return texts;
     }();
     const ondulo::SampleSettings settingsBefore = window.SampleSettings;
-    const QImage pictureBefore = f_->get<PictureBox>("BMP_sample")->canvas().image();
+    const QImage pictureBefore = f_->get<ondulo::PictureBox>("BMP_sample")->canvas().image();
 
     QMimeData mime;
     if (files)
@@ -134,7 +134,7 @@ void TestDropsPastes::drops() {
         QCOMPARE(now.size(), it.value().size() + 1);
         QCOMPARE(now.count('7'), it.value().count('7') + 1);
     }
-    const QImage picture = f_->get<PictureBox>("BMP_sample")->canvas().image();
+    const QImage picture = f_->get<ondulo::PictureBox>("BMP_sample")->canvas().image();
     if (files) {
         QCOMPARE(window.PictureFileName, f_->folder.path("bell.bmp"));
         QVERIFY(picture.pixel(200, 30) == ondulo::Canvas::kBlack);
@@ -198,7 +198,7 @@ void TestDropsPastes::emptyClipboardPastesNothing() {
                                       ? QClipboard::Selection
                                       : QClipboard::Clipboard;
     clipboard->clear(mode);
-    QVERIFY(PasteGuard::clipboardYieldsNothing(mode == QClipboard::Selection));
+    QVERIFY(ondulo::PasteGuard::clipboardYieldsNothing(mode == QClipboard::Selection));
     Reached reachedKeys(widget);
     Reached reachedMouse(mouseTarget);
     paste();

@@ -46,7 +46,7 @@ private:
     ondulo::Canvas& canvas() { return picture_->canvas(); }
 
     std::unique_ptr<WindowFixture> f_;
-    PictureBox* picture_ = nullptr;
+    ondulo::PictureBox* picture_ = nullptr;
     std::unique_ptr<Mouse> mouse_;
 };
 
@@ -55,7 +55,7 @@ void TestEnvelopeEditor::init() {
     f_->window->show();
     QVERIFY(QTest::qWaitForWindowExposed(f_->window.get()));
     f_->window->DirectPlayTimer.stop(); // the marker stays over columns 0..2
-    picture_ = f_->get<PictureBox>("BMP_sample");
+    picture_ = f_->get<ondulo::PictureBox>("BMP_sample");
     picture_->setImage(filled(ondulo::Canvas::kWhite));
     mouse_ = std::make_unique<Mouse>(*f_->window, picture_);
 }
@@ -66,7 +66,7 @@ void TestEnvelopeEditor::cleanup() {
 }
 
 void TestEnvelopeEditor::clickWithoutMoveChangesNothing() {
-    picture_->setImage(f_->get<PictureBox>("BMP_sample")->canvas().image()); // fresh pen
+    picture_->setImage(f_->get<ondulo::PictureBox>("BMP_sample")->canvas().image()); // fresh pen
     mouse_->click(Qt::LeftButton, 30, 50);
     QCOMPARE(blackIn(canvas(), 0, 440, 0, 99), 0);
     QVERIFY(!f_->window->DrawingActive);

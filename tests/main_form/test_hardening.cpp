@@ -250,7 +250,7 @@ void TestHardening::badSettings() {
         // The same refusal, each in its user's words, naming the same value.
         ondulo::PlanRefusal refusal{};
         QVERIFY(!ondulo::plan_sound(s, &refusal));
-        QCOMPARE(dialogs.messages.front(), refusalText(refusal));
+        QCOMPARE(dialogs.messages.front(), ondulo::refusalText(refusal));
         const QString fromRenderer = QString::fromUtf8(render.readAllStandardError());
         QVERIFY2(fromRenderer.startsWith("ondulo-render: ") &&
                      fromRenderer.contains(QString::number(refusal.value)),

@@ -195,8 +195,10 @@ void TestMainForm::firstStartCreatesDefaults() {
         previousRow = row;
     }
     QVERIFY(blackPixels >= 436 && blackPixels <= 441);
-    QCOMPARE(control<PictureBox>(window, "BMP_sample")->canvas().image().size(), QSize(441, 100));
-    QVERIFY(control<PictureBox>(window, "BMP_sample")->canvas().blackMask() == picture.blackMask());
+    QCOMPARE(control<ondulo::PictureBox>(window, "BMP_sample")->canvas().image().size(),
+             QSize(441, 100));
+    QVERIFY(control<ondulo::PictureBox>(window, "BMP_sample")->canvas().blackMask() ==
+            picture.blackMask());
 
     QCOMPARE(control<QLabel>(window, "freque")->text(), QString("частота дискретизации: 44100 Гц"));
     QCOMPARE(control<QLabel>(window, "Label1")->text(),
@@ -250,8 +252,8 @@ void TestMainForm::laterStartRewritesNothing() {
     QCOMPARE(control<QLabel>(window, "Label16")->text(),
              QString("длительность 1 сек, число гармоник 3"));
     QVERIFY(control<QLineEdit>(window, "Edit3")->isEnabled());
-    QVERIFY(control<PictureBox>(window, "BMP_sample")->canvas().isBlack(5, 30));
-    QVERIFY(!control<PictureBox>(window, "BMP_sample")->canvas().isBlack(220, 0));
+    QVERIFY(control<ondulo::PictureBox>(window, "BMP_sample")->canvas().isBlack(5, 30));
+    QVERIFY(!control<ondulo::PictureBox>(window, "BMP_sample")->canvas().isBlack(220, 0));
 }
 
 void TestMainForm::startupFailureStopsTheSequence() {
@@ -264,7 +266,9 @@ void TestMainForm::startupFailureStopsTheSequence() {
     QVERIFY(window.PictureFileName.isEmpty());
     QVERIFY(window.SoundFileName.isEmpty());
     QCOMPARE(window.SampleSettings.SampleRate, 44100);
-    QVERIFY(control<PictureBox>(window, "BMP_sample")->canvas().isBlack(220, 0)); // the default Λ
+    QVERIFY(control<ondulo::PictureBox>(window, "BMP_sample")
+                ->canvas()
+                .isBlack(220, 0)); // the default Λ
     QVERIFY(control<QPushButton>(window, "PauseBitBtn")->isEnabled());
     QVERIFY(control<QPushButton>(window, "StopBitBtn")->isEnabled());
     QCOMPARE(control<QLabel>(window, "BMP_name")->text(), QString("BMP-файл"));
@@ -298,13 +302,13 @@ void TestMainForm::enterAfterStartWritesDefaultWav() {
     QCOMPARE(window.EnvelopeNodes[220], 32767);
     QCOMPARE(control<QFrame>(window, "Panel3")->x(), 112 + 440);
     // The bar ends 199 pixels wide: its right edge is drawn in column 198.
-    const QImage bar = control<PaintBox>(window, "SynthProgressBar")->canvas().image();
+    const QImage bar = control<ondulo::PaintBox>(window, "SynthProgressBar")->canvas().image();
     QCOMPARE(bar.pixel(198, 0), ondulo::Canvas::kBlack);
     QCOMPARE(bar.pixel(100, 5), ondulo::Canvas::kWhite);
     QCOMPARE(qAlpha(bar.pixel(199, 5)), 0);
     // The player's bar still shows the empty frame that the start-up drew before the window
     // was shown.
-    const QImage playerBar = control<PaintBox>(window, "PlayerProgress")->canvas().image();
+    const QImage playerBar = control<ondulo::PaintBox>(window, "PlayerProgress")->canvas().image();
     QCOMPARE(playerBar.pixel(176, 7), ondulo::Canvas::kBlack);
     QCOMPARE(playerBar.pixel(100, 7), ondulo::Canvas::kWhite);
     QVERIFY(dialogs.errors.isEmpty());
@@ -587,9 +591,9 @@ void TestMainForm::fileDialogSettings() {
     TF1 window(dialogs);
     control<QAction>(window, action.toLatin1().constData())->trigger(); // cancelled
     QCOMPARE(dialogs.shown.size(), 1);
-    const FileDialog& shown = dialogs.shown.front();
+    const ondulo::FileDialog& shown = dialogs.shown.front();
     QCOMPARE(shown.name, dialog);
-    QCOMPARE(shown.kind, save ? FileDialog::Kind::Save : FileDialog::Kind::Open);
+    QCOMPARE(shown.kind, save ? ondulo::FileDialog::Kind::Save : ondulo::FileDialog::Kind::Open);
     QCOMPARE(shown.filter, filter);
     QCOMPARE(shown.defaultSuffix, suffix);
     QCOMPARE(shown.mustExist, mustExist);
@@ -665,7 +669,9 @@ void TestMainForm::startupFailureInThePictureStep() {
     QCOMPARE(window.PictureFileName, QString("default.bmp"));
     QCOMPARE(control<QLabel>(window, "BMP_name")->text(), QString("default.bmp"));
     QVERIFY(window.SoundFileName.isEmpty());
-    QVERIFY(control<PictureBox>(window, "BMP_sample")->canvas().isBlack(220, 0)); // the default Λ
+    QVERIFY(control<ondulo::PictureBox>(window, "BMP_sample")
+                ->canvas()
+                .isBlack(220, 0)); // the default Λ
     QVERIFY(control<QPushButton>(window, "PauseBitBtn")->isEnabled());
     QVERIFY(control<QPushButton>(window, "StopBitBtn")->isEnabled());
     QCOMPARE(readFile(folder.path("default.bmp")), picture);
@@ -686,7 +692,7 @@ void TestMainForm::toolkitTextsAreRussian() {
 }
 
 void TestMainForm::plainBoxHasNoTitle() {
-    const auto box = QtUserDialogs::plainBox("Выберите BMP-файл для обработки");
+    const auto box = ondulo::QtUserDialogs::plainBox("Выберите BMP-файл для обработки");
     // Blank: empty here, a space where the platform would put the program's name instead.
     QCOMPARE(box->windowTitle().trimmed(), QString());
     QCOMPARE(box->icon(), QMessageBox::NoIcon);

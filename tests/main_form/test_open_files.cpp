@@ -31,7 +31,7 @@ private slots:
     void helpAndVersionNeedNoDisplay();
 
 private:
-    ondulo::Canvas& canvas() { return f_->get<PictureBox>("BMP_sample")->canvas(); }
+    ondulo::Canvas& canvas() { return f_->get<ondulo::PictureBox>("BMP_sample")->canvas(); }
     void writePicture(const QString& name) {
         writeFile(f_->folder.path(name), bmpBytes(24, 441, 100, blackRow30));
     }

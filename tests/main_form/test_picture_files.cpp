@@ -39,7 +39,7 @@ private slots:
     void openedPictureNamesTheSound();
 
 private:
-    ondulo::Canvas& canvas() { return f_->get<PictureBox>("BMP_sample")->canvas(); }
+    ondulo::Canvas& canvas() { return f_->get<ondulo::PictureBox>("BMP_sample")->canvas(); }
     QLabel* nameLabel() { return f_->get<QLabel>("BMP_name"); }
 
     std::unique_ptr<WindowFixture> f_;
@@ -100,7 +100,7 @@ void TestPictureFiles::opensAnotherSizeStretched() {
     f_->dialogs.answers << path;
     f_->window->OpenBMPClick();
     QVERIFY(f_->dialogs.errors.isEmpty());
-    auto* box = f_->get<PictureBox>("BMP_sample");
+    auto* box = f_->get<ondulo::PictureBox>("BMP_sample");
     QCOMPARE(box->size(), QSize(441, 100));
     QCOMPARE(canvas().image().size(), QSize(640, 480));
     f_->window->BMP2Amp();

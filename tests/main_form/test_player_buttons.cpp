@@ -35,7 +35,7 @@ private:
     /// Width of the frame the last tick drew over the empty bar: its right edge is the
     /// rightmost black column inside the bar's own frame (the full width when there is none).
     int barWidth() {
-        const QImage bar = f_->get<PaintBox>("PlayerProgress")->canvas().image();
+        const QImage bar = f_->get<ondulo::PaintBox>("PlayerProgress")->canvas().image();
         for (int x = bar.width() - 2; x > 0; --x)
             if (bar.pixel(x, bar.height() / 2) == ondulo::Canvas::kBlack)
                 return x + 1;
@@ -113,7 +113,7 @@ void TestPlayerButtons::stopShowsAnEmptyBar() {
     QCOMPARE(barWidth(), 88);
     QTest::mouseClick(f_->get<QPushButton>("StopBitBtn"), Qt::LeftButton);
     QCOMPARE(f_->fake->calls.last(), QString("stop"));
-    const QImage bar = f_->get<PaintBox>("PlayerProgress")->canvas().image();
+    const QImage bar = f_->get<ondulo::PaintBox>("PlayerProgress")->canvas().image();
     QCOMPARE(barWidth(), 177);
     QCOMPARE(bar.pixel(100, 5), ondulo::Canvas::kWhite); // empty inside
     QVERIFY(f_->window->Timer1.isActive());

@@ -259,7 +259,7 @@ void TestSettingsPanel::harmonicCountEnablesRows() {
 }
 
 void TestSettingsPanel::spinnerSteps() {
-    auto* spinner = f_->get<UpDown>("UpDownHarm");
+    auto* spinner = f_->get<ondulo::UpDown>("UpDownHarm");
     const QPoint up(8, 3);
     const QPoint down(8, 18);
     QTest::mouseClick(spinner, Qt::LeftButton, {}, down); // at 1: stays
@@ -280,7 +280,7 @@ void TestSettingsPanel::spinnerSteps() {
     QCOMPARE(f_->get<QLineEdit>("Harm_quant")->text(), QString("10"));
     QCOMPARE(f_->window->SampleSettings.HarmonicCount, 10);
     // The duration spinner: the click handler stores the position after the edit did.
-    QSignalSpy clicks(f_->get<UpDown>("UpDownDuration"), &UpDown::clicked);
+    QSignalSpy clicks(f_->get<ondulo::UpDown>("UpDownDuration"), &ondulo::UpDown::clicked);
     QTest::keyClick(f_->get<QLineEdit>("Duration_text"), Qt::Key_Up);
     QCOMPARE(clicks.count(), 1);
     QCOMPARE(f_->window->SampleSettings.Duration, 2);
@@ -289,8 +289,8 @@ void TestSettingsPanel::spinnerSteps() {
 }
 
 void TestSettingsPanel::holdingAnArrowRepeats() {
-    auto* spinner = f_->get<UpDown>("UpDownDuration");
-    QSignalSpy clicks(spinner, &UpDown::clicked);
+    auto* spinner = f_->get<ondulo::UpDown>("UpDownDuration");
+    QSignalSpy clicks(spinner, &ondulo::UpDown::clicked);
     QTest::mousePress(spinner, Qt::LeftButton, {}, QPoint(8, 3));
     QCOMPARE(clicks.count(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(clicks.count() >= 3, 3000);
@@ -361,7 +361,7 @@ void TestSettingsPanel::displayOutOfRangeValues() {
     QCOMPARE(f_->window->SampleSettings.Duration, 500);
     QCOMPARE(f_->get<QLineEdit>("Harm_quant")->text(), QString("1000000"));
     QCOMPARE(f_->window->SampleSettings.HarmonicCount, 1000000);
-    QCOMPARE(f_->get<UpDown>("UpDownHarm")->position(), 10);
+    QCOMPARE(f_->get<ondulo::UpDown>("UpDownHarm")->position(), 10);
     QCOMPARE(f_->get<QLineEdit>("Edit30")->text(), QString("-2147483648"));
     QCOMPARE(f_->window->SampleSettings.Harmonics[9].Phase, -2147483647 - 1);
     QCOMPARE(label16(), QString("длительность 500 сек, число гармоник 1000000"));

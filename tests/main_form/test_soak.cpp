@@ -104,7 +104,7 @@ private:
     std::mt19937 random_;
     std::unique_ptr<WindowFixture> f_;
     std::unique_ptr<Mouse> mouse_;
-    PictureBox* picture_ = nullptr;
+    ondulo::PictureBox* picture_ = nullptr;
     Qt::MouseButtons held_;
     QImage opened_;        ///< the picture as last opened
     int changesSince_ = 0; ///< presses, clears and keys since then: at most as many steps
@@ -218,7 +218,7 @@ QString TestSoak::act() {
                 (qobject_cast<QRadioButton*>(b) || qobject_cast<QCheckBox*>(b)))
                 boxes << b;
         if (pick(3) == 0) {
-            auto* spinner = any(window.findChildren<UpDown*>());
+            auto* spinner = any(window.findChildren<ondulo::UpDown*>());
             const int half = spinner->height() / 2;
             QTest::mouseClick(
                 spinner, Qt::LeftButton, {},
@@ -327,7 +327,7 @@ void TestSoak::randomUse() {
     f_->window->SaveSampleSettings(f_->folder.path("other.set"));
     f_->window->show();
     QVERIFY(QTest::qWaitForWindowExposed(f_->window.get()));
-    picture_ = f_->get<PictureBox>("BMP_sample");
+    picture_ = f_->get<ondulo::PictureBox>("BMP_sample");
     mouse_ = std::make_unique<Mouse>(*f_->window, picture_);
     opened_ = picture_->canvas().image();
 

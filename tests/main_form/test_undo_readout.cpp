@@ -71,7 +71,7 @@ private:
     static constexpr QKeyCombination kRedoShift{Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z};
 
     std::unique_ptr<WindowFixture> f_;
-    PictureBox* picture_ = nullptr;
+    ondulo::PictureBox* picture_ = nullptr;
     std::unique_ptr<Mouse> mouse_;
 };
 
@@ -79,7 +79,7 @@ void TestUndoReadout::init() {
     f_ = std::make_unique<WindowFixture>();
     f_->window->show();
     QVERIFY(QTest::qWaitForWindowActive(f_->window.get()));
-    picture_ = f_->get<PictureBox>("BMP_sample");
+    picture_ = f_->get<ondulo::PictureBox>("BMP_sample");
     mouse_ = std::make_unique<Mouse>(*f_->window, picture_);
     QCOMPARE(QApplication::focusWidget(), f_->get<QPushButton>("Start"));
 }
