@@ -55,24 +55,22 @@ void PictureHistory::end(const Canvas& canvas) {
 }
 
 bool PictureHistory::undo(Canvas& canvas) {
-    end(canvas);
-    if (done_.empty())
-        return false;
-    Step step = std::move(done_.back());
-    done_.pop_back();
-    unpack(canvas, step.area, step.before);
-    undone_.push_back(std::move(step));
-    return true;
+    return replay(canvas, done_, undone_, &Step::before);
 }
 
 bool PictureHistory::redo(Canvas& canvas) {
+    return replay(canvas, undone_, done_, &Step::after);
+}
+
+bool PictureHistory::replay(Canvas& canvas, std::deque<Step>& from, std::deque<Step>& to,
+                            QByteArray Step::*pixels) {
     end(canvas);
-    if (undone_.empty())
+    if (from.empty())
         return false;
-    Step step = std::move(undone_.back());
-    undone_.pop_back();
-    unpack(canvas, step.area, step.after);
-    done_.push_back(std::move(step));
+    Step step = std::move(from.back());
+    from.pop_back();
+    unpack(canvas, step.area, step.*pixels);
+    to.push_back(std::move(step));
     return true;
 }
 

@@ -45,6 +45,9 @@ private:
         QByteArray after;  ///< and after it
     };
 
+    /// Moves the last step of `from` to `to`, putting its `pixels` back on `canvas`.
+    bool replay(Canvas& canvas, std::deque<Step>& from, std::deque<Step>& to,
+                QByteArray Step::*pixels);
     static QByteArray pack(const QImage& image, const QRect& area);
     static void unpack(Canvas& canvas, const QRect& area, const QByteArray& packed);
 
