@@ -9,7 +9,6 @@
 #include <memory>
 #include <sndfile.h>
 #include <stdexcept>
-#include <vector>
 
 namespace ondulo {
 
@@ -48,24 +47,13 @@ std::int64_t write_sound_file(const std::string& path, const SoundFormat& format
     if (!out)
         throw std::runtime_error(std::string(format.name) + ": " + sf_strerror(nullptr));
 
-    // The engine's bytes as 32-bit samples, the sample in the high bits: 8-bit ones are
-    // unsigned around 128, 16-bit ones signed. libsndfile scales them back exactly for the
-    // lossless formats; its MP3 encoder distorts stereo fed as 16-bit frames, and is clean
-    // fed these.
-    const int bytes = plan.bytesPerSample();
-    std::vector<int> samples;
-    const std::int64_t frames = source.run(
-        [&](const std::uint8_t* data, std::size_t size) {
-            const std::size_t count = size / static_cast<std::size_t>(bytes);
-            samples.resize(count);
-            for (std::size_t i = 0; i < count; ++i)
-                samples[i] =
-                    bytes == 1
-                        ? (data[i] - 128) * (1 << 24)
-                        : static_cast<std::int16_t>(data[2 * i] | data[2 * i + 1] << 8) * (1 << 16);
+    // 32-bit samples: libsndfile scales them back exactly for the lossless formats; its MP3
+    // encoder distorts stereo fed as 16-bit frames, and is clean fed these.
+    const std::int64_t frames = source.runWide(
+        [&](const std::int32_t* samples, std::size_t count) {
             const auto blockFrames =
                 static_cast<sf_count_t>(count / static_cast<std::size_t>(plan.channels));
-            if (sf_writef_int(out.get(), samples.data(), blockFrames) != blockFrames)
+            if (sf_writef_int(out.get(), samples, blockFrames) != blockFrames)
                 throw FileError::fromErrno(errno != 0 ? errno : EIO, path);
         },
         progress, stats);

@@ -32,9 +32,14 @@ Synthesizer::Synthesizer(const SampleSettings& settings, const SoundPlan& plan,
     }
 }
 
-void Synthesizer::computeBlock(std::int64_t first, std::int64_t count,
-                               std::vector<std::uint8_t>& out, SampleStats& stats) const {
-    out.resize(static_cast<std::size_t>(count * plan_.blockAlign()));
+void Synthesizer::computeBlock(std::int64_t first, std::int64_t count, Packing packing,
+                               BlockPipeline::Block& out) const {
+    const auto samples = static_cast<std::size_t>(count * plan_.channels);
+    if (packing == Packing::Bytes)
+        out.bytes.resize(samples * static_cast<std::size_t>(plan_.bytesPerSample()));
+    else
+        out.wide.resize(samples);
+    SampleStats& stats = out.stats;
     stats = SampleStats{};
     // A block is computed in chunks whose envelope and sums stay in the processor's cache
     // while every row passes over them. Each worker keeps its buffers from block to block.
@@ -52,13 +57,36 @@ void Synthesizer::computeBlock(std::int64_t first, std::int64_t count,
         for (const TermRow& row : rows_)
             set_.addTerms(row, firstIndex, envelope.data(), sums.data(), n);
         stats.add(set_.loops.sumStats(sums.data(), n, plan_.bytesPerSample()));
-        set_.loops.packSamples(sums.data(), n, plan_.bytesPerSample(), plan_.channels,
-                               out.data() + done * plan_.blockAlign());
+        if (packing == Packing::Bytes)
+            set_.loops.packSamples(sums.data(), n, plan_.bytesPerSample(), plan_.channels,
+                                   out.bytes.data() + done * plan_.blockAlign());
+        else
+            set_.loops.packWide(sums.data(), n, plan_.bytesPerSample(), plan_.channels,
+                                out.wide.data() + done * plan_.channels);
     }
 }
 
 std::int64_t Synthesizer::run(const SampleSink& sink, const NodeProgress& progress,
                               SampleStats* stats) const {
+    return runBlocks(
+        Packing::Bytes,
+        [&sink](const BlockPipeline::Block& block) {
+            sink(block.bytes.data(), block.bytes.size());
+        },
+        progress, stats);
+}
+
+std::int64_t Synthesizer::runWide(const WideSampleSink& sink, const NodeProgress& progress,
+                                  SampleStats* stats) const {
+    return runBlocks(
+        Packing::Wide,
+        [&sink](const BlockPipeline::Block& block) { sink(block.wide.data(), block.wide.size()); },
+        progress, stats);
+}
+
+std::int64_t Synthesizer::runBlocks(Packing packing,
+                                    const std::function<void(const BlockPipeline::Block&)>& sink,
+                                    const NodeProgress& progress, SampleStats* stats) const {
     const std::int64_t frames = plan_.frames;
     const auto framesOf = [frames](std::int64_t block) {
         return std::min(kBlockFrames, frames - block * kBlockFrames);
@@ -75,11 +103,11 @@ std::int64_t Synthesizer::run(const SampleSink& sink, const NodeProgress& progre
     const BlockPipeline pipeline((frames + kBlockFrames - 1) / kBlockFrames, threads_);
     pipeline.run(
         [&](std::int64_t block, BlockPipeline::Block& out) {
-            computeBlock(block * kBlockFrames, framesOf(block), out.bytes, out.stats);
+            computeBlock(block * kBlockFrames, framesOf(block), packing, out);
         },
         [&](std::int64_t block, const BlockPipeline::Block& done) {
             reportUpTo(written + framesOf(block));
-            sink(done.bytes.data(), done.bytes.size());
+            sink(done);
             if (stats != nullptr)
                 stats->add(done.stats);
             written += framesOf(block);

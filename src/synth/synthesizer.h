@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/sample_settings.h"
+#include "synth/engine/block_pipeline.h"
 #include "synth/engine/instruction_set.h"
 #include "synth/envelope_nodes.h"
 #include "synth/sample_sink.h"
@@ -32,14 +33,22 @@ public:
     /// also counts the sums that wrapped around and their peak.
     std::int64_t run(const SampleSink& sink, const NodeProgress& progress = {},
                      SampleStats* stats = nullptr) const;
+    /// The same samples as `run` writes, as 32-bit values (for writers that take samples).
+    std::int64_t runWide(const WideSampleSink& sink, const NodeProgress& progress = {},
+                         SampleStats* stats = nullptr) const;
 
     /// The shape of the sound: rate, channels, bits and frames.
     const SoundPlan& plan() const { return plan_; }
 
 private:
-    /// Computes frames [first, first + count) into `out` as sample bytes, and what their sums did.
-    void computeBlock(std::int64_t first, std::int64_t count, std::vector<std::uint8_t>& out,
-                      SampleStats& stats) const;
+    enum class Packing { Bytes, Wide };
+    /// Computes frames [first, first + count) into `out` as sample bytes or as 32-bit samples,
+    /// and what their sums did.
+    void computeBlock(std::int64_t first, std::int64_t count, Packing packing,
+                      BlockPipeline::Block& out) const;
+    std::int64_t runBlocks(Packing packing,
+                           const std::function<void(const BlockPipeline::Block&)>& sink,
+                           const NodeProgress& progress, SampleStats* stats) const;
 
     SoundPlan plan_;
     EnvelopeNodes nodes_;

@@ -94,6 +94,27 @@ void TestEngine::sameBytesAsThePlainLoop_data() {
     QTest::newRow("long, 60 s stereo") << Case{16, 2, 44100, 60, 10, tenRows(45)};
 }
 
+// The samples `engine` gives as 32-bit values are the file's bytes widened: 16-bit ones
+// shifted up, 8-bit ones (unsigned around 128) centred on 0 and shifted up.
+bool wideMatches(const Synthesizer& engine, const QByteArray& bytes, int bits) {
+    std::vector<std::int32_t> wide;
+    engine.runWide([&](const std::int32_t* samples, std::size_t n) {
+        wide.insert(wide.end(), samples, samples + n);
+    });
+    const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    const std::size_t count = static_cast<std::size_t>(bytes.size()) / (bits / 8);
+    if (wide.size() != count)
+        return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::int32_t expected =
+            bits == 8 ? (b[i] - 128) * (1 << 24)
+                      : static_cast<std::int16_t>(b[2 * i] | b[2 * i + 1] << 8) * (1 << 16);
+        if (wide[i] != expected)
+            return false;
+    }
+    return true;
+}
+
 void TestEngine::sameBytesAsThePlainLoop() {
     QFETCH(Case, sound);
     SampleSettings s;
@@ -120,6 +141,10 @@ void TestEngine::sameBytesAsThePlainLoop() {
                 collect(Synthesizer(s, *plan, nodes, threads, set), NodeProgress{}, &stats);
             const QString what = QString("%1 loops, %2 threads").arg(set.name).arg(threads);
             QVERIFY2(got == expected, qPrintable(what));
+            if (threads == 2)
+                QVERIFY2(
+                    wideMatches(Synthesizer(s, *plan, nodes, threads, set), expected, sound.bits),
+                    qPrintable(what + ", as 32-bit samples"));
             if (!firstStats)
                 firstStats = stats;
             QVERIFY2(stats.samples == firstStats->samples && stats.wrapped == firstStats->wrapped &&

@@ -86,10 +86,23 @@ void packSamples(const std::uint32_t* sums, std::size_t n, int bytesPerSample, i
     }
 }
 
+void packWide(const std::uint32_t* sums, std::size_t n, int bytesPerSample, int channels,
+              std::int32_t* out) {
+    for (std::size_t f = 0; f < n; ++f) {
+        // The file's sample: 8 bits stored as sum + 127 around 128, or 16 bits signed.
+        const std::int32_t value =
+            bytesPerSample == 1
+                ? (static_cast<std::int32_t>((sums[f] + 127) & 0xFF) - 128) * (1 << 24)
+                : static_cast<std::int16_t>(sums[f] & 0xFFFF) * (1 << 16);
+        for (int c = 0; c < channels; ++c)
+            *out++ = value;
+    }
+}
+
 } // namespace
 
 BlockLoops block_loops() {
-    return {fillEnvelope, sumStats, packSamples};
+    return {fillEnvelope, sumStats, packSamples, packWide};
 }
 
 } // namespace ondulo::INSTRUCTION_SET

@@ -21,6 +21,10 @@ struct BlockLoops {
     /// (16 bits little-endian, or 8 bits stored as sum + 127).
     void (*packSamples)(const std::uint32_t* sums, std::size_t n, int bytesPerSample, int channels,
                         std::uint8_t* out);
+    /// Writes the same samples as 32-bit values, each in the high bits (8-bit samples centred
+    /// on 0), for writers that take samples rather than bytes.
+    void (*packWide)(const std::uint32_t* sums, std::size_t n, int bytesPerSample, int channels,
+                     std::int32_t* out);
 };
 
 } // namespace ondulo

@@ -23,9 +23,11 @@ namespace ondulo {
 ///   before it returns or throws.
 class BlockPipeline {
 public:
-    /// What a block's computation leaves: its sample bytes and what their sums did.
+    /// What a block's computation leaves: its samples, as the file's bytes or as 32-bit
+    /// values, and what their sums did.
     struct Block {
         std::vector<std::uint8_t> bytes;
+        std::vector<std::int32_t> wide;
         SampleStats stats;
     };
     /// Fills block `index`; runs on a worker thread, for different blocks at once.
