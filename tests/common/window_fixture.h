@@ -6,14 +6,18 @@
 #include "recording_dialogs.h"
 #include "work_folder.h"
 
+#include <functional>
 #include <memory>
 
 /// A fresh main window, started in a fresh current folder, its boxes answered by
 /// RecordingDialogs and its sounds played by a FakeAudioOutput. One per test function.
 struct WindowFixture {
-    WindowFixture()
+    WindowFixture() : WindowFixture([](WorkFolder&) {}) {}
+    /// Starts the window after `prepare` has laid files in the folder, which the start-up reads.
+    explicit WindowFixture(const std::function<void(WorkFolder&)>& prepare)
         : fake(new FakeAudioOutput),
-          window(std::make_unique<TF1>(dialogs, std::unique_ptr<ondulo::AudioOutput>(fake))) {}
+          window((prepare(folder),
+                  std::make_unique<TF1>(dialogs, std::unique_ptr<ondulo::AudioOutput>(fake)))) {}
 
     /// The window's control of that name and kind.
     template <typename T> T* get(const char* name) const { return findWidget<T>(*window, name); }

@@ -9,6 +9,7 @@
 #include "picture/canvas.h"
 #include "read_only.h"
 #include "recording_dialogs.h"
+#include "window_fixture.h"
 #include "work_folder.h"
 
 #include <QAction>
@@ -147,9 +148,8 @@ void TestMainForm::layout() {
     QFETCH(QString, name);
     QFETCH(QRect, geometry);
     QFETCH(QString, text);
-    WorkFolder folder;
-    RecordingDialogs dialogs;
-    TF1 window(dialogs);
+    WindowFixture f;
+    TF1& window = *f.window;
     QWidget* widget = findWidget<QWidget>(window, name.toLatin1().constData());
     QCOMPARE(widget->geometry(), geometry);
     QString shown;
@@ -168,9 +168,10 @@ void TestMainForm::layout() {
 }
 
 void TestMainForm::firstStartCreatesDefaults() {
-    WorkFolder folder;
-    RecordingDialogs dialogs;
-    TF1 window(dialogs);
+    WindowFixture f;
+    TF1& window = *f.window;
+    RecordingDialogs& dialogs = f.dialogs;
+    WorkFolder& folder = f.folder;
     QVERIFY(dialogs.errors.isEmpty());
     QCOMPARE(readFile(folder.path("default.set")), defaultSetBytes());
 
@@ -282,9 +283,10 @@ void TestMainForm::startupFailureStopsTheSequence() {
 }
 
 void TestMainForm::enterAfterStartWritesDefaultWav() {
-    WorkFolder folder;
-    RecordingDialogs dialogs;
-    TF1 window(dialogs);
+    WindowFixture f;
+    TF1& window = *f.window;
+    RecordingDialogs& dialogs = f.dialogs;
+    WorkFolder& folder = f.folder;
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QCOMPARE(QApplication::focusWidget(), control<QWidget>(window, "Start"));
@@ -349,10 +351,11 @@ void TestMainForm::progressIsDrawn56Times_data() {
 
 void TestMainForm::progressIsDrawn56Times() {
     QFETCH(int, duration);
-    WorkFolder folder;
-    writeFile(folder.path("default.set"), settingsWith(2, duration));
-    RecordingDialogs dialogs;
-    TF1 window(dialogs);
+    WindowFixture f([&](WorkFolder& folder) {
+        writeFile(folder.path("default.set"), settingsWith(2, duration));
+    });
+    TF1& window = *f.window;
+    WorkFolder& folder = f.folder;
     window.show(); // a hidden widget is told of its moves only when shown
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto* marker = control<QFrame>(window, "Panel3");
@@ -379,9 +382,8 @@ void TestMainForm::progressIsDrawn56Times() {
 }
 
 void TestMainForm::markerTimerReturnsMarker() {
-    WorkFolder folder;
-    RecordingDialogs dialogs;
-    TF1 window(dialogs);
+    WindowFixture f;
+    TF1& window = *f.window;
     window.StartClick();
     auto* marker = control<QFrame>(window, "Panel3");
     QCOMPARE(marker->x(), 552);
@@ -405,11 +407,13 @@ void TestMainForm::refusedSettingsWriteNothing() {
     QFETCH(int, field);
     QFETCH(int, value);
     QFETCH(QString, mentions);
-    WorkFolder folder;
-    writeFile(folder.path("default.set"), settingsWith(field, value));
-    writeFile(folder.path("default.wav"), "an older sound");
-    RecordingDialogs dialogs;
-    TF1 window(dialogs);
+    WindowFixture f([&](WorkFolder& folder) {
+        writeFile(folder.path("default.set"), settingsWith(field, value));
+        writeFile(folder.path("default.wav"), "an older sound");
+    });
+    TF1& window = *f.window;
+    RecordingDialogs& dialogs = f.dialogs;
+    WorkFolder& folder = f.folder;
     window.StartClick();
     QCOMPARE(dialogs.messages.size(), 1);
     QVERIFY2(dialogs.messages.front().contains(mentions), qPrintable(dialogs.messages.front()));
@@ -419,9 +423,10 @@ void TestMainForm::refusedSettingsWriteNothing() {
 }
 
 void TestMainForm::failedWriteKeepsPreviousSound() {
-    WorkFolder folder;
-    RecordingDialogs dialogs;
-    TF1 window(dialogs);
+    WindowFixture f;
+    TF1& window = *f.window;
+    RecordingDialogs& dialogs = f.dialogs;
+    WorkFolder& folder = f.folder;
     writeFile(folder.path("default.wav"), "an older sound");
     {
         ReadOnly guard(folder.path("default.wav"));
@@ -435,9 +440,10 @@ void TestMainForm::failedWriteKeepsPreviousSound() {
 }
 
 void TestMainForm::startNeedsABmpPicture() {
-    WorkFolder folder;
-    RecordingDialogs dialogs;
-    TF1 window(dialogs);
+    WindowFixture f;
+    TF1& window = *f.window;
+    RecordingDialogs& dialogs = f.dialogs;
+    WorkFolder& folder = f.folder;
     window.PictureFileName = folder.path("PIC.BMP");
     window.StartClick();
     QCOMPARE(dialogs.messages, QStringList{"Выберите BMP-файл для обработки"});
@@ -445,9 +451,8 @@ void TestMainForm::startNeedsABmpPicture() {
 }
 
 void TestMainForm::menuShortcutsWinOverTheEdit() {
-    WorkFolder folder;
-    RecordingDialogs dialogs;
-    TF1 window(dialogs);
+    WindowFixture f;
+    TF1& window = *f.window;
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QGuiApplication::clipboard()->setText("777");
@@ -464,9 +469,8 @@ void TestMainForm::menuShortcutsWinOverTheEdit() {
 }
 
 void TestMainForm::escapeCloses() {
-    WorkFolder folder;
-    RecordingDialogs dialogs;
-    TF1 window(dialogs);
+    WindowFixture f;
+    TF1& window = *f.window;
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -474,9 +478,8 @@ void TestMainForm::escapeCloses() {
 }
 
 void TestMainForm::drawingHintShowsAllSixLines() {
-    WorkFolder folder;
-    RecordingDialogs dialogs;
-    TF1 window(dialogs);
+    WindowFixture f;
+    TF1& window = *f.window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto* memo = control<QTextEdit>(window, "Memo1");
@@ -491,9 +494,8 @@ void TestMainForm::drawingHintShowsAllSixLines() {
 }
 
 void TestMainForm::menuMatchesTheLayout() {
-    WorkFolder folder;
-    RecordingDialogs dialogs;
-    TF1 window(dialogs);
+    WindowFixture f;
+    TF1& window = *f.window;
     // Bar items, then each submenu's entries in order: name, caption, shortcut.
     struct Entry {
         const char* name;
@@ -586,9 +588,9 @@ void TestMainForm::fileDialogSettings() {
     QFETCH(QString, suffix);
     QFETCH(bool, mustExist);
     QFETCH(bool, asksToReplace);
-    WorkFolder folder;
-    RecordingDialogs dialogs;
-    TF1 window(dialogs);
+    WindowFixture f;
+    TF1& window = *f.window;
+    RecordingDialogs& dialogs = f.dialogs;
     control<QAction>(window, action.toLatin1().constData())->trigger(); // cancelled
     QCOMPARE(dialogs.shown.size(), 1);
     const ondulo::FileDialog& shown = dialogs.shown.front();
@@ -601,9 +603,8 @@ void TestMainForm::fileDialogSettings() {
 }
 
 void TestMainForm::tabOrderAndRadioGroups() {
-    WorkFolder folder;
-    RecordingDialogs dialogs;
-    TF1 window(dialogs);
+    WindowFixture f;
+    TF1& window = *f.window;
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     const auto chain = [&] {
@@ -660,10 +661,10 @@ void TestMainForm::startupFailureInThePictureStep_data() {
 void TestMainForm::startupFailureInThePictureStep() {
     QFETCH(QByteArray, picture);
     QFETCH(QString, error);
-    WorkFolder folder;
-    writeFile(folder.path("default.bmp"), picture);
-    RecordingDialogs dialogs;
-    TF1 window(dialogs);
+    WindowFixture f([&](WorkFolder& folder) { writeFile(folder.path("default.bmp"), picture); });
+    TF1& window = *f.window;
+    RecordingDialogs& dialogs = f.dialogs;
+    WorkFolder& folder = f.folder;
     QCOMPARE(dialogs.errors, QStringList{error});
     // The name is set before the load, so both name the file that failed; the rest is skipped.
     QCOMPARE(window.PictureFileName, QString("default.bmp"));
