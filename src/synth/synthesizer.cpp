@@ -1,9 +1,9 @@
 #include "synth/synthesizer.h"
 
 #include "synth/engine/block_pipeline.h"
+#include "synth/engine/frame_sums.h"
 
 #include <algorithm>
-#include <numbers>
 #include <thread>
 
 namespace ondulo {
@@ -18,19 +18,9 @@ constexpr std::int64_t kChunkFrames = 1 << 14;
 
 Synthesizer::Synthesizer(const SampleSettings& settings, const SoundPlan& plan,
                          const EnvelopeNodes& nodes, unsigned threads, InstructionSet set)
-    : plan_(plan), nodes_(nodes),
+    : plan_(plan), nodes_(nodes), rows_(term_rows(settings, plan.sampleRate)),
       threads_(threads != 0 ? threads : std::max(1u, std::thread::hardware_concurrency())),
-      set_(set) {
-    const double angularStep = 2 * std::numbers::pi / plan.sampleRate;
-    for (int i = 0; i < SampleSettings::kRows; ++i) {
-        const Harmonic& h = settings.Harmonics[static_cast<std::size_t>(i)];
-        // A row out of use, or silent, adds round(sin(...) * 0) = 0 to every frame.
-        if (!row_in_use(settings, i) || h.Amplitude == 0)
-            continue;
-        rows_.push_back({h.Frequency * angularStep, h.Phase * std::numbers::pi / 180,
-                         static_cast<double>(h.Amplitude)});
-    }
-}
+      set_(set) {}
 
 void Synthesizer::computeBlock(std::int64_t first, std::int64_t count, Packing packing,
                                BlockPipeline::Block& out) const {
@@ -49,13 +39,8 @@ void Synthesizer::computeBlock(std::int64_t first, std::int64_t count, Packing p
     sums.resize(kChunkFrames);
     for (std::int64_t done = 0; done < count; done += kChunkFrames) {
         const auto n = static_cast<std::size_t>(std::min(kChunkFrames, count - done));
-        const std::int64_t chunk = first + done;
-        set_.loops.fillEnvelope(nodes_, plan_.samplesPerNode, chunk, n, envelope.data());
-        std::fill_n(sums.begin(), n, 0u);
-        // SampleIndex counts frames from 1; below 2^53, so exact as a double.
-        const auto firstIndex = static_cast<double>(chunk + 1);
-        for (const TermRow& row : rows_)
-            set_.addTerms(row, firstIndex, envelope.data(), sums.data(), n);
+        frame_sums(set_, nodes_, plan_.samplesPerNode, rows_, first + done, n, envelope.data(),
+                   sums.data());
         stats.add(set_.loops.sumStats(sums.data(), n, plan_.bytesPerSample()));
         if (packing == Packing::Bytes)
             set_.loops.packSamples(sums.data(), n, plan_.bytesPerSample(), plan_.channels,
