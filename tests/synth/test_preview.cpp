@@ -1,0 +1,230 @@
+#include "synth/preview/handover.h"
+#include "synth/preview/preview_generator.h"
+#include "synth/synthesizer.h"
+
+#include <QtTest>
+#include <atomic>
+#include <thread>
+
+using namespace ondulo;
+
+namespace {
+
+SampleSettings settingsOf(int bits, int channels, int rate, int duration) {
+    SampleSettings s;
+    s.BitsPerSample = bits;
+    s.Channels = channels;
+    s.SampleRate = rate;
+    s.Duration = duration;
+    s.HarmonicCount = 3;
+    s.Harmonics[0] = {440, 30, 0, 1};
+    s.Harmonics[1] = {1000, 25, 90, 1};
+    s.Harmonics[2] = {3000, 10, 45, 1};
+    return s;
+}
+
+EnvelopeNodes rampNodes(int bits) {
+    EnvelopeNodes nodes;
+    const int top = bits == 8 ? 127 : 32767;
+    for (int k = 0; k < kPictureColumns; ++k)
+        nodes.set(k, static_cast<std::int16_t>(k * top / (kPictureColumns - 1)));
+    return nodes;
+}
+
+// What Start writes for these settings and nodes: the sample bytes after the header.
+QByteArray fileBytes(const SampleSettings& s, const EnvelopeNodes& nodes) {
+    QByteArray out;
+    Synthesizer(s, *plan_sound(s), nodes).run([&out](const std::uint8_t* d, std::size_t n) {
+        out.append(reinterpret_cast<const char*>(d), static_cast<qsizetype>(n));
+    });
+    return out;
+}
+
+// `frames` frames from `position`, rendered in pieces of uneven size, as an audio thread asks.
+QByteArray rendered(PreviewGenerator& generator, const PreviewSound& sound, std::int64_t& position,
+                    std::int64_t frames, bool loop = true) {
+    QByteArray out;
+    std::vector<std::uint8_t> piece(PreviewGenerator::kMaxFrames * 4);
+    for (std::int64_t done = 0, k = 0; done < frames; ++k) {
+        const auto n =
+            static_cast<std::size_t>(std::min<std::int64_t>(frames - done, 37 + (k * 911) % 4000));
+        generator.render(sound, position, loop, piece.data(), n);
+        out.append(reinterpret_cast<const char*>(piece.data()),
+                   static_cast<qsizetype>(n * sound.plan.blockAlign()));
+        done += static_cast<std::int64_t>(n);
+    }
+    return out;
+}
+
+// The signed samples of a channel of sample bytes.
+std::vector<int> samplesOf(const QByteArray& bytes, int bits, int channels) {
+    std::vector<int> samples;
+    const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    const int step = channels * bits / 8;
+    for (qsizetype at = 0; at + step <= bytes.size(); at += step)
+        samples.push_back(bits == 8 ? b[at] - 128
+                                    : static_cast<std::int16_t>(b[at] | b[at + 1] << 8));
+    return samples;
+}
+
+int largestStep(const std::vector<int>& samples, std::size_t from, std::size_t to) {
+    int largest = 0;
+    for (std::size_t i = from + 1; i < to; ++i)
+        largest = std::max(largest, std::abs(samples[i] - samples[i - 1]));
+    return largest;
+}
+
+} // namespace
+
+class TestPreview : public QObject {
+    Q_OBJECT
+private slots:
+    void aPassIsTheFile_data();
+    void aPassIsTheFile();
+    void transposition();
+    void refusedSettingsMakeNothing();
+    void crossFade();
+    void handoverUnderLoad();
+};
+
+void TestPreview::aPassIsTheFile_data() {
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("rate");
+    QTest::newRow("16-bit mono") << 16 << 1 << 44100;
+    QTest::newRow("16-bit stereo") << 16 << 2 << 48000;
+    QTest::newRow("8-bit stereo") << 8 << 2 << 11025;
+}
+
+void TestPreview::aPassIsTheFile() {
+    QFETCH(int, bits);
+    QFETCH(int, channels);
+    QFETCH(int, rate);
+    const SampleSettings s = settingsOf(bits, channels, rate, 1);
+    const EnvelopeNodes nodes = rampNodes(bits);
+    const QByteArray file = fileBytes(s, nodes);
+    const auto sound = make_preview_sound(s, nodes);
+    QVERIFY(sound != nullptr);
+    PreviewGenerator generator;
+    std::int64_t position = 0;
+    const std::int64_t frames = sound->plan.frames;
+    // Two passes of the loop, each the file sample for sample.
+    QCOMPARE(rendered(generator, *sound, position, frames), file);
+    QCOMPARE(rendered(generator, *sound, position, frames), file);
+    // From any frame on, the file from that frame on.
+    const std::int64_t middle = frames / 3 + 17;
+    position = middle;
+    const int frameBytes = sound->plan.blockAlign();
+    QCOMPARE(rendered(generator, *sound, position, 5000),
+             file.mid(middle * frameBytes, 5000 * frameBytes));
+    // Once, not looping: the end, then silence.
+    position = frames - 100;
+    std::vector<std::uint8_t> out(300 * static_cast<std::size_t>(frameBytes));
+    QCOMPARE(generator.render(*sound, position, false, out.data(), 300), std::size_t(100));
+    QCOMPARE(position, frames);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(out.data()), 100 * frameBytes),
+             file.right(100 * frameBytes));
+    QVERIFY(std::all_of(out.begin() + 100 * frameBytes, out.end(),
+                        [bits](std::uint8_t b) { return b == (bits == 8 ? 128 : 0); }));
+}
+
+void TestPreview::transposition() {
+    const SampleSettings s = settingsOf(16, 1, 22050, 1);
+    const EnvelopeNodes nodes = rampNodes(16);
+    PreviewGenerator generator;
+    std::int64_t position = 0;
+    // An octave up is the sound with every row at twice its frequency...
+    SampleSettings doubled = s;
+    for (Harmonic& h : doubled.Harmonics)
+        h.Frequency *= 2;
+    const auto octave = make_preview_sound(s, nodes, 12);
+    QCOMPARE(rendered(generator, *octave, position, octave->plan.frames),
+             fileBytes(doubled, nodes));
+    // ...and two octaves up the 3000 Hz row reaches 12000 Hz, above half of 22050 Hz: silent.
+    SampleSettings quadrupled = s;
+    for (Harmonic& h : quadrupled.Harmonics)
+        h.Frequency *= 4;
+    quadrupled.Harmonics[2].Amplitude = 0;
+    const auto twoOctaves = make_preview_sound(s, nodes, 24);
+    position = 0;
+    QCOMPARE(rendered(generator, *twoOctaves, position, twoOctaves->plan.frames),
+             fileBytes(quadrupled, nodes));
+}
+
+void TestPreview::refusedSettingsMakeNothing() {
+    PlanRefusal refusal{};
+    QVERIFY(make_preview_sound(settingsOf(12, 1, 44100, 1), rampNodes(16), 0, &refusal) == nullptr);
+    QCOMPARE(refusal, (PlanRefusal{PlanRefusal::Reason::Bits, 12}));
+}
+
+// After a change, the next frames fade from the old sound to the new one at the same position;
+// once faded, they are the new sound's own; the fade's steps stay within the two sounds' own.
+void TestPreview::crossFade() {
+    const EnvelopeNodes nodes = rampNodes(16);
+    SampleSettings loud = settingsOf(16, 2, 44100, 1);
+    SampleSettings other = loud;
+    other.Harmonics[0] = {700, 60, 180, 1};
+    const auto before = make_preview_sound(loud, nodes);
+    const auto after = make_preview_sound(other, nodes);
+    const QByteArray oldFile = fileBytes(loud, nodes);
+    const QByteArray newFile = fileBytes(other, nodes);
+    PreviewGenerator generator;
+    std::int64_t position = 20000;
+    PreviewGenerator::Fade fade{before.get(), 0, 220}; // 5 ms
+    std::vector<std::uint8_t> out(1000 * 4);
+    QCOMPARE(generator.render(*after, position, true, out.data(), 1000, &fade), std::size_t(1000));
+    QCOMPARE(fade.done, 220);
+    const QByteArray got(reinterpret_cast<const char*>(out.data()), 4000);
+    // After the fade: the new sound itself, at the same frames.
+    QCOMPARE(got.mid(220 * 4), newFile.mid((20000 + 220) * 4, 780 * 4));
+    const auto mixed = samplesOf(got, 16, 2);
+    const auto oldSamples = samplesOf(oldFile.mid(20000 * 4, 4000), 16, 2);
+    const auto newSamples = samplesOf(newFile.mid(20000 * 4, 4000), 16, 2);
+    QVERIFY(mixed.front() != newSamples.front()); // the first frame is mostly the old sound
+    const int ownSteps = std::max(largestStep(oldSamples, 0, 221), largestStep(newSamples, 0, 221));
+    QVERIFY2(largestStep(mixed, 0, 221) <= ownSteps + 1,
+             qPrintable(QString("%1 against %2").arg(largestStep(mixed, 0, 221)).arg(ownSteps)));
+}
+
+// The audio thread reads the newest description while the window publishes thousands: it
+// never sees one freed (the sanitizer build would report it), and the window keeps only a few.
+void TestPreview::handoverUnderLoad() {
+    struct Description {
+        int value;
+        int check; // value * 3, while alive
+    };
+    Handover<Description> handover;
+    handover.publish(std::make_unique<const Description>(Description{0, 0}));
+    std::atomic<bool> done{false};
+    std::atomic<int> bad{0};
+    std::atomic<long> reads{0};
+    std::thread reader([&] {
+        const Description* previous = nullptr;
+        while (!done.load()) {
+            const Description* now = handover.acquire(0);
+            if (now->check != now->value * 3)
+                ++bad;
+            // A fade holds the previous one in the second slot for a while.
+            if (previous != nullptr && previous != now && previous->check != previous->value * 3)
+                ++bad;
+            handover.hold(1, now);
+            previous = now;
+            ++reads;
+        }
+        handover.release(0);
+        handover.release(1);
+    });
+    for (int k = 1; k <= 20000; ++k)
+        handover.publish(std::make_unique<const Description>(Description{k, 3 * k}));
+    while (reads.load() < 1000)
+        std::this_thread::yield();
+    done = true;
+    reader.join();
+    handover.reclaim();
+    QCOMPARE(bad.load(), 0);
+    QCOMPARE(handover.kept(), std::size_t(1));
+    QCOMPARE(handover.acquire(0)->value, 20000);
+}
+
+QTEST_GUILESS_MAIN(TestPreview)
+#include "test_preview.moc"
