@@ -1,5 +1,6 @@
 #include "synth/preview/handover.h"
 #include "synth/preview/preview_generator.h"
+#include "synth/preview/preview_player.h"
 #include "synth/synthesizer.h"
 
 #include <QtTest>
@@ -85,6 +86,8 @@ private slots:
     void refusedSettingsMakeNothing();
     void crossFade();
     void handoverUnderLoad();
+    void playerFollowsEdits();
+    void playerOnceAndSeek();
 };
 
 void TestPreview::aPassIsTheFile_data() {
@@ -224,6 +227,71 @@ void TestPreview::handoverUnderLoad() {
     QCOMPARE(bad.load(), 0);
     QCOMPARE(handover.kept(), std::size_t(1));
     QCOMPARE(handover.acquire(0)->value, 20000);
+}
+
+// Every edit is heard from the next block on, at the playhead's time; a shorter sound starts
+// again from its beginning; a sound of another format is silence until its stream is opened.
+void TestPreview::playerFollowsEdits() {
+    const EnvelopeNodes nodes = rampNodes(16);
+    SampleSettings first = settingsOf(16, 1, 44100, 2);
+    SampleSettings second = first;
+    second.Harmonics[0] = {660, 40, 0, 1};
+    const QByteArray secondFile = fileBytes(second, nodes);
+    const PreviewFormat format{44100, 1, 16};
+    PreviewPlayer player;
+    std::vector<std::uint8_t> out(2 * 3000);
+    QVERIFY(!player.fill(out.data(), 3000, format)); // nothing published yet
+    player.publish(make_preview_sound(first, nodes));
+    QVERIFY(player.fill(out.data(), 3000, format));
+    QCOMPARE(player.position(), 3000);
+    player.publish(make_preview_sound(second, nodes));
+    QVERIFY(player.fill(out.data(), 3000, format));
+    QCOMPARE(player.position(), 6000);
+    const int fade = 44100 * PreviewPlayer::kFadeMs / 1000;
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(out.data()) + 2 * fade, 2 * (3000 - fade)),
+             secondFile.mid(2 * (3000 + fade), 2 * (3000 - fade)));
+    QCOMPARE(player.node(), 6000 * 441 / (secondFile.size() / 2)); // frames of 2 bytes
+
+    // One second instead of two, with the playhead at 1.5 s: from the start again.
+    SampleSettings shorter = second;
+    shorter.Duration = 1;
+    const QByteArray shorterFile = fileBytes(shorter, nodes);
+    std::vector<std::uint8_t> skip(2 * 60000);
+    QVERIFY(player.fill(skip.data(), 60000, format));
+    QCOMPARE(player.position(), 66000);
+    player.publish(make_preview_sound(shorter, nodes));
+    QVERIFY(player.fill(out.data(), 3000, format));
+    QCOMPARE(player.position(), 3000);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(out.data()) + 2 * fade, 2 * (3000 - fade)),
+             shorterFile.mid(2 * fade, 2 * (3000 - fade)));
+
+    // Stereo: the mono stream plays silence; a stereo stream plays it.
+    player.publish(make_preview_sound(settingsOf(16, 2, 44100, 1), nodes));
+    QVERIFY(!player.fill(out.data(), 3000, format));
+    QVERIFY(std::all_of(out.begin(), out.end(), [](std::uint8_t b) { return b == 0; }));
+    std::vector<std::uint8_t> stereo(4 * 1000);
+    QVERIFY(player.fill(stereo.data(), 1000, {44100, 2, 16}));
+    QVERIFY(std::any_of(stereo.begin(), stereo.end(), [](std::uint8_t b) { return b != 0; }));
+}
+
+void TestPreview::playerOnceAndSeek() {
+    const EnvelopeNodes nodes = rampNodes(8);
+    const SampleSettings s = settingsOf(8, 1, 11025, 1);
+    const QByteArray file = fileBytes(s, nodes);
+    const PreviewFormat format{11025, 1, 8};
+    PreviewPlayer player;
+    player.publish(make_preview_sound(s, nodes));
+    player.setLooping(false);
+    player.seek(file.size() - 500);
+    std::vector<std::uint8_t> out(1000);
+    QVERIFY(player.fill(out.data(), 1000, format));
+    QVERIFY(player.finished());
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(out.data()), 500), file.right(500));
+    QVERIFY(std::all_of(out.begin() + 500, out.end(), [](std::uint8_t b) { return b == 128; }));
+    player.seek(0);
+    QVERIFY(player.fill(out.data(), 1000, format));
+    QVERIFY(!player.finished());
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(out.data()), 1000), file.left(1000));
 }
 
 QTEST_GUILESS_MAIN(TestPreview)

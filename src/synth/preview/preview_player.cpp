@@ -1,0 +1,71 @@
+#include "synth/preview/preview_player.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace ondulo {
+
+void PreviewPlayer::publish(std::unique_ptr<const PreviewSound> sound) {
+    handover_.publish(std::move(sound));
+}
+
+bool PreviewPlayer::fill(std::uint8_t* out, std::size_t frames, const PreviewFormat& format) {
+    // What was heard stays held while the newest is taken: a fade may start from it.
+    handover_.hold(kPrevious, heard_);
+    const PreviewSound* newest = handover_.acquire(kCurrent);
+    if (newest == nullptr || !(PreviewFormat::of(newest->plan) == format)) {
+        // Nothing of the old stream's sound goes on into the new stream's.
+        heard_ = nullptr;
+        fade_ = {};
+        handover_.release(kFading);
+        handover_.release(kPrevious);
+        std::memset(out, format.bitsPerSample == 8 ? 128 : 0,
+                    frames * static_cast<std::size_t>(format.blockAlign()));
+        return false;
+    }
+    if (newest != heard_) {
+        // A change: fade from what was heard, when the stream's format stays.
+        if (heard_ != nullptr && PreviewFormat::of(heard_->plan) == format) {
+            handover_.hold(kFading, heard_);
+            fade_ = {heard_, 0,
+                     std::max<std::int64_t>(1, newest->plan.sampleRate * kFadeMs / 1000)};
+        } else {
+            fade_ = {};
+        }
+        heard_ = newest;
+        finished_.store(false);
+    }
+    if (const std::int64_t seek = seekTo_.exchange(-1); seek >= 0) {
+        playhead_ = seek;
+        finished_.store(false);
+    }
+    const bool loop = looping_.load();
+    // A playhead beyond the sound's end (it became shorter) goes back to its start.
+    if (loop && playhead_ >= newest->plan.frames)
+        playhead_ = 0;
+    SampleStats stats;
+    while (frames > 0) {
+        const std::size_t n = std::min(frames, PreviewGenerator::kMaxFrames);
+        const std::size_t sounded =
+            generator_.render(*newest, playhead_, loop, out, n, &fade_, &stats);
+        if (sounded < n)
+            finished_.store(true);
+        out += n * static_cast<std::size_t>(newest->plan.blockAlign());
+        frames -= n;
+    }
+    if (fade_.from != nullptr && fade_.done >= fade_.length) {
+        fade_ = {};
+        handover_.release(kFading);
+    }
+    handover_.release(kPrevious);
+    if (stats.wrapped > 0)
+        wrapped_.store(true);
+    position_.store(playhead_);
+    const std::int64_t total = newest->plan.frames;
+    node_.store(total > 0 ? static_cast<std::int32_t>(std::min<std::int64_t>(playhead_, total - 1) *
+                                                      kPictureColumns / total)
+                          : 0);
+    return true;
+}
+
+} // namespace ondulo
