@@ -9,7 +9,7 @@ set -euo pipefail
 packages=(
     build-essential cmake
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-multimedia-dev libsndfile1-dev pkg-config
-    qt6-translations-l10n
+    qt6-translations-l10n libpulse-dev
     fonts-paratype
 )
 # Packaging: dpkg-shlibdeps reads the dependencies off the binaries, file finds them.

@@ -1,0 +1,182 @@
+#include "preview/pulse_output.h"
+
+#include <pulse/pulseaudio.h>
+
+namespace ondulo {
+
+namespace {
+
+// Runs while the loop's lock is held, and gives it back however the block ends.
+class Locked {
+public:
+    explicit Locked(pa_threaded_mainloop* loop) : loop_(loop) { pa_threaded_mainloop_lock(loop_); }
+    ~Locked() { pa_threaded_mainloop_unlock(loop_); }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+
+private:
+    pa_threaded_mainloop* loop_;
+};
+
+std::string reason(pa_context* context) {
+    return pa_strerror(pa_context_errno(context));
+}
+
+} // namespace
+
+PulseOutput::~PulseOutput() {
+    stop();
+    if (loop_ != nullptr) {
+        pa_threaded_mainloop_stop(loop_);
+        if (context_ != nullptr) {
+            pa_context_disconnect(context_);
+            pa_context_unref(context_);
+        }
+        pa_threaded_mainloop_free(loop_);
+    }
+}
+
+void PulseOutput::onContextState(pa_context*, void* self) {
+    pa_threaded_mainloop_signal(static_cast<PulseOutput*>(self)->loop_, 0);
+}
+
+void PulseOutput::onStateChange(pa_stream*, void* self) {
+    pa_threaded_mainloop_signal(static_cast<PulseOutput*>(self)->loop_, 0);
+}
+
+void PulseOutput::onUnderflow(pa_stream*, void* self) {
+    ++static_cast<PulseOutput*>(self)->underruns_;
+}
+
+// On the loop's thread: exactly what the server asks for, from the player, into the server's
+// own buffer. Nothing here waits, allocates or logs.
+void PulseOutput::onWrite(pa_stream* stream, std::size_t bytes, void* self) {
+    auto* output = static_cast<PulseOutput*>(self);
+    const auto frameBytes = static_cast<std::size_t>(output->format_.blockAlign());
+    while (bytes >= frameBytes) {
+        void* data = nullptr;
+        std::size_t size = bytes;
+        if (pa_stream_begin_write(stream, &data, &size) < 0 || data == nullptr)
+            return;
+        size -= size % frameBytes;
+        output->player_->fill(static_cast<std::uint8_t*>(data), size / frameBytes, output->format_);
+        pa_stream_write(stream, data, size, nullptr, 0, PA_SEEK_RELATIVE);
+        bytes -= size;
+    }
+}
+
+bool PulseOutput::connect(std::string& error) {
+    if (context_ != nullptr && pa_context_get_state(context_) == PA_CONTEXT_READY)
+        return true;
+    if (loop_ == nullptr) {
+        loop_ = pa_threaded_mainloop_new();
+        if (loop_ == nullptr || pa_threaded_mainloop_start(loop_) < 0) {
+            error = "the sound output could not start";
+            return false;
+        }
+    }
+    Locked lock(loop_);
+    if (context_ != nullptr) {
+        pa_context_disconnect(context_);
+        pa_context_unref(context_);
+    }
+    context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Ondulo");
+    pa_context_set_state_callback(context_, onContextState, this);
+    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        error = reason(context_);
+        return false;
+    }
+    for (;;) {
+        const pa_context_state_t state = pa_context_get_state(context_);
+        if (state == PA_CONTEXT_READY)
+            return true;
+        if (!PA_CONTEXT_IS_GOOD(state)) {
+            error = reason(context_);
+            return false;
+        }
+        pa_threaded_mainloop_wait(loop_);
+    }
+}
+
+bool PulseOutput::start(const PreviewFormat& format, PreviewPlayer& player, std::string& error) {
+    stop();
+    if (!connect(error))
+        return false;
+    Locked lock(loop_);
+    format_ = format;
+    player_ = &player;
+    const pa_sample_spec spec{format.bitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE,
+                              static_cast<std::uint32_t>(format.sampleRate),
+                              static_cast<std::uint8_t>(format.channels)};
+    stream_ = pa_stream_new(context_, "Прослушивание", &spec, nullptr);
+    if (stream_ == nullptr) {
+        error = reason(context_);
+        return false;
+    }
+    const auto bytesOf = [&spec](int ms) {
+        return static_cast<std::uint32_t>(
+            pa_usec_to_bytes(static_cast<pa_usec_t>(ms) * 1000, &spec));
+    };
+    pa_buffer_attr attributes{};
+    attributes.maxlength = static_cast<std::uint32_t>(-1);
+    attributes.tlength = bytesOf(kTargetMs);
+    attributes.prebuf = static_cast<std::uint32_t>(-1);
+    attributes.minreq = bytesOf(kRequestMs);
+    attributes.fragsize = static_cast<std::uint32_t>(-1);
+    underruns_ = 0;
+    pa_stream_set_state_callback(stream_, onStateChange, this);
+    pa_stream_set_write_callback(stream_, onWrite, this);
+    pa_stream_set_underflow_callback(stream_, onUnderflow, this);
+    const auto flags = static_cast<pa_stream_flags_t>(
+        PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+    if (pa_stream_connect_playback(stream_, nullptr, &attributes, flags, nullptr, nullptr) < 0) {
+        error = reason(context_);
+        pa_stream_unref(stream_);
+        stream_ = nullptr;
+        return false;
+    }
+    for (;;) {
+        const pa_stream_state_t state = pa_stream_get_state(stream_);
+        if (state == PA_STREAM_READY)
+            return true;
+        if (!PA_STREAM_IS_GOOD(state)) {
+            error = reason(context_);
+            pa_stream_unref(stream_);
+            stream_ = nullptr;
+            return false;
+        }
+        pa_threaded_mainloop_wait(loop_);
+    }
+}
+
+void PulseOutput::stop() {
+    if (stream_ == nullptr)
+        return;
+    Locked lock(loop_);
+    pa_stream_set_write_callback(stream_, nullptr, nullptr);
+    pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
+    pa_stream_set_state_callback(stream_, nullptr, nullptr);
+    pa_stream_disconnect(stream_);
+    pa_stream_unref(stream_);
+    stream_ = nullptr;
+}
+
+bool PulseOutput::running() const {
+    if (stream_ == nullptr)
+        return false;
+    Locked lock(loop_);
+    return pa_stream_get_state(stream_) == PA_STREAM_READY;
+}
+
+double PulseOutput::latencyMs() const {
+    if (stream_ == nullptr)
+        return 0;
+    Locked lock(loop_);
+    pa_usec_t latency = 0;
+    int negative = 0;
+    if (pa_stream_get_latency(stream_, &latency, &negative) < 0)
+        return 0;
+    return negative != 0 ? 0 : static_cast<double>(latency) / 1000;
+}
+
+} // namespace ondulo
