@@ -21,6 +21,7 @@
 #include "picture/bitmap_file.h"
 #include "player/player_time_text.h"
 #include "player/sndfile_audio_output.h"
+#include "preview/preview_form.h"
 #include "qt_path/local_path.h"
 #include "settings/settings_file.h"
 #include "settings/text2int.h"
@@ -77,12 +78,23 @@ std::unique_ptr<ondulo::AudioOutput> orSoundOutput(std::unique_ptr<ondulo::Audio
 
 } // namespace
 
-TF1::TF1(ondulo::UserDialogs& dialogs, std::unique_ptr<ondulo::AudioOutput> output, QWidget* parent)
+TF1::TF1(ondulo::UserDialogs& dialogs, std::unique_ptr<ondulo::AudioOutput> output, QWidget* parent,
+         std::unique_ptr<ondulo::PreviewOutput> previewOutput)
     : QMainWindow(parent), MediaPlayer1(orSoundOutput(std::move(output))),
       ui(std::make_unique<Ui::TF1>()), dialogs_(dialogs) {
     ui->setupUi(this);
     buildControls();
     connectHandlers();
+    PreviewForm = new TPreviewForm(
+        {.settings = [this] { return SampleSettings; },
+         .nodes =
+             [this] {
+                 return ondulo::extract_envelope(ui->BMP_sample->canvas().blackMask(),
+                                                 SampleSettings.BitsPerSample);
+             },
+         .version = [this] { return soundVersion(); },
+         .strokes = [this] { return std::pair(strokes_, strokeColumn_); }},
+        this, std::move(previewOutput));
     FormCreate();
     // The secondary windows belong to the main window: closing it ends the program even
     // while they are shown.
@@ -91,7 +103,26 @@ TF1::TF1(ondulo::UserDialogs& dialogs, std::unique_ptr<ondulo::AudioOutput> outp
     ui->Start->setFocus();
 }
 
-TF1::~TF1() = default;
+TF1::~TF1() {
+    // FormDestroy: the preview stops and releases its output before what it reads goes.
+    delete PreviewForm;
+}
+
+std::uint64_t TF1::soundVersion() const {
+    // The picture's key changes with every write to its pixels; the settings are hashed.
+    std::uint64_t version = static_cast<std::uint64_t>(ui->BMP_sample->canvas().image().cacheKey());
+    const auto mix = [&version](std::int32_t v) {
+        version = (version ^ static_cast<std::uint32_t>(v)) * 0x100000001B3ull;
+    };
+    const ondulo::SampleSettings& s = SampleSettings;
+    for (const std::int32_t v :
+         {s.SampleRate, s.HarmonicCount, s.Duration, s.Channels, s.BitsPerSample})
+        mix(v);
+    for (const ondulo::Harmonic& h : s.Harmonics)
+        for (const std::int32_t v : {h.Frequency, h.Amplitude, h.Phase, h.Enabled})
+            mix(v);
+    return version;
+}
 
 void TF1::buildControls() {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -176,6 +207,9 @@ void TF1::buildControls() {
                         QPoint at) { BMP_sampleMouseMove(buttons, modifiers, at.x(), at.y()); },
          .release = [this] { BMP_sampleMouseUp(); }});
     ui->Start->installEventFilter(this);
+    // F5 starts and stops the live preview, from anywhere in the window.
+    auto* preview = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(preview, &QShortcut::activated, this, [this] { PreviewForm->toggle(); });
     // The exit button is the window's cancel button.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, ui->ExitButton, &QPushButton::click);
@@ -312,6 +346,9 @@ void TF1::FormCreate() {
         pictureStartupStep();
         ui->PauseBitBtn->setEnabled(false);
         ui->StopBitBtn->setEnabled(false);
+        // The live preview's buttons stay off until its window is shown.
+        for (QPushButton* button : PreviewForm->findChildren<QPushButton*>())
+            button->setEnabled(false);
     });
 }
 
@@ -376,8 +413,11 @@ void TF1::showPictureFile() {
 void TF1::BMP_sampleMouseDown(Qt::MouseButton button, int X, int Y) {
     ondulo::Canvas& canvas = ui->BMP_sample->canvas();
     // A stroke, paused or not, is one step to undo: from this press to the release.
-    if (button == Qt::LeftButton || button == Qt::RightButton)
+    if (button == Qt::LeftButton || button == Qt::RightButton) {
         pictureHistory_.begin(canvas);
+        ++strokes_;
+        strokeColumn_ = X;
+    }
     if (button == Qt::LeftButton) {
         canvas.setPenColor(ondulo::Canvas::kBlack);
         DrawingActive = true;
@@ -866,8 +906,9 @@ void TF1::FileCopy(const QString& source, const QString& destination) {
 // Shell
 
 void TF1::DirectPlayTimerTimer() {
-    // With no live preview PreviewNode stays 0: every tick puts the marker back at the left edge,
-    // whatever the synthesis or the player set before.
+    // The live preview's node under its playhead; 0 while it is stopped, so that every tick
+    // then puts the marker back at the left edge, whatever the synthesis or the player set.
+    PreviewNode = PreviewForm->node();
     moveMarker(PreviewNode, ondulo::kPictureColumns);
 }
 

@@ -4,6 +4,7 @@
 #include "main_form/file_dialog_table.h"
 #include "picture/picture_history.h"
 #include "player/player.h"
+#include "preview/preview_output.h"
 #include "settings/sample_settings.h"
 #include "synth/envelope_nodes.h"
 #include "synth/sound_plan.h"
@@ -19,6 +20,7 @@
 
 class QCheckBox;
 class TAboutBox;
+class TPreviewForm;
 class THelpForm;
 class QLabel;
 class QLineEdit;
@@ -45,7 +47,8 @@ public:
     /// window shows goes through `dialogs`, which must outlive the window; sounds play through
     /// `output` (by default, the computer's sound output).
     explicit TF1(ondulo::UserDialogs& dialogs, std::unique_ptr<ondulo::AudioOutput> output = {},
-                 QWidget* parent = nullptr);
+                 QWidget* parent = nullptr,
+                 std::unique_ptr<ondulo::PreviewOutput> previewOutput = {});
     ~TF1() override;
 
     // Shared state.
@@ -55,7 +58,7 @@ public:
     QString PictureFileName;
     QString SoundFileName;
     QString SettingsFileName;
-    std::int32_t PreviewNode = 0; ///< node of the live preview; stays 0, as there is none
+    std::int32_t PreviewNode = 0; ///< the live preview's node under its playhead; 0 while stopped
     int ProgressStep = 8;
     int ProgressCounter = 0;
 
@@ -132,6 +135,13 @@ public:
     void SaveWAVasClick();
     void FileCopy(const QString& source, const QString& destination);
 
+    // The live preview's window, created hidden before the start-up (which disables its
+    // buttons); F5 starts and stops it. Closing the main window stops it and releases its
+    // output (FormDestroy).
+    TPreviewForm* PreviewForm = nullptr;
+    /// Changes whenever the settings or the picture may have changed.
+    std::uint64_t soundVersion() const;
+
     // Help and About windows: created hidden after the start-up, shown modeless.
     THelpForm* HelpForm = nullptr;
     TAboutBox* AboutBox = nullptr;
@@ -189,6 +199,8 @@ private:
     void clearProgressBox(ondulo::PaintBox* box);
 
     ondulo::PictureHistory pictureHistory_;
+    std::uint64_t strokes_ = 0; ///< strokes begun on the picture
+    int strokeColumn_ = 0;      ///< where the last one began
     std::unique_ptr<Ui::TF1> ui;
     ondulo::UserDialogs& dialogs_;
     std::array<QRadioButton*, 9> rateButtons_{};

@@ -1,0 +1,244 @@
+#include "preview/preview_form.h"
+
+#include "look/look.h"
+#include "main_form/refusal_text.h"
+#include "preview/pulse_output.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+// The two rows of the keyboard that play the note keys, by the key each produces in a Latin
+// and in a Russian layout (the same physical keys), and by the physical key where the system
+// tells it (X11 key codes).
+struct NoteKey {
+    Qt::Key latin;
+    int cyrillic; ///< Qt's key code for a letter outside Latin-1: its capital's code point
+    quint32 scanCode;
+    const char* caption;
+};
+constexpr std::array<NoteKey, 14> kNoteKeys = {{
+    {Qt::Key_Z, 0x42F, 52, "Z"},
+    {Qt::Key_X, 0x427, 53, "X"},
+    {Qt::Key_C, 0x421, 54, "C"},
+    {Qt::Key_V, 0x41C, 55, "V"},
+    {Qt::Key_B, 0x418, 56, "B"},
+    {Qt::Key_N, 0x422, 57, "N"},
+    {Qt::Key_M, 0x42C, 58, "M"},
+    {Qt::Key_A, 0x424, 38, "A"},
+    {Qt::Key_S, 0x42B, 39, "S"},
+    {Qt::Key_D, 0x412, 40, "D"},
+    {Qt::Key_F, 0x410, 41, "F"},
+    {Qt::Key_G, 0x41F, 42, "G"},
+    {Qt::Key_H, 0x420, 43, "H"},
+    {Qt::Key_J, 0x41E, 44, "J"},
+}};
+
+int noteKeyOf(const QKeyEvent& event) {
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return -1;
+    for (std::size_t k = 0; k < kNoteKeys.size(); ++k) {
+        const NoteKey& note = kNoteKeys[k];
+        if (event.key() == note.latin || event.key() == note.cyrillic ||
+            (event.nativeScanCode() != 0 && event.nativeScanCode() == note.scanCode))
+            return static_cast<int>(k);
+    }
+    return -1;
+}
+
+} // namespace
+
+TPreviewForm::TPreviewForm(ondulo::PreviewSource source, QWidget* owner,
+                           std::unique_ptr<ondulo::PreviewOutput> output)
+    : QWidget(owner, Qt::Tool), source_(std::move(source)),
+      output_(output ? std::move(output) : std::make_unique<ondulo::PulseOutput>()) {
+    setObjectName(QStringLiteral("PreviewForm"));
+    setWindowTitle(QStringLiteral("Прослушивание"));
+    ondulo::look::apply(this);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* transport = new QHBoxLayout;
+    play_ = new QPushButton(QStringLiteral("Играть (F5)"), this);
+    play_->setObjectName(QStringLiteral("DirectPlay"));
+    stop_ = new QPushButton(QStringLiteral("Стоп"), this);
+    stop_->setObjectName(QStringLiteral("DirectStop"));
+    repeat_ = new QCheckBox(QStringLiteral("Повтор"), this);
+    repeat_->setChecked(true);
+    fromEdit_ = new QCheckBox(QStringLiteral("С места правки"), this);
+    transport->addWidget(play_);
+    transport->addWidget(stop_);
+    transport->addWidget(repeat_);
+    transport->addWidget(fromEdit_);
+    layout->addLayout(transport);
+
+    auto* notes = new QGridLayout;
+    for (std::size_t k = 0; k < keys_.size(); ++k) {
+        keys_[k] = new QPushButton(
+            QStringLiteral("%1\n%2").arg(k + 1).arg(QLatin1String(kNoteKeys[k].caption)), this);
+        keys_[k]->setObjectName(QStringLiteral("Button%1").arg(k + 1));
+        keys_[k]->setFocusPolicy(Qt::NoFocus);
+        keys_[k]->setFixedSize(40, 34);
+        notes->addWidget(keys_[k], 0, static_cast<int>(k));
+        connect(keys_[k], &QPushButton::clicked, this, [this, k] { play(static_cast<int>(k)); });
+    }
+    layout->addLayout(notes);
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("Label5"));
+    where_ = new QLabel(this);
+    where_->setObjectName(QStringLiteral("Label7"));
+    layout->addWidget(status_);
+    layout->addWidget(where_);
+
+    connect(play_, &QPushButton::clicked, this, [this] { play(0); });
+    connect(stop_, &QPushButton::clicked, this, &TPreviewForm::stop);
+    connect(repeat_, &QCheckBox::toggled, this, [this](bool on) { player_.setLooping(on); });
+    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(f5, &QShortcut::activated, this, &TPreviewForm::toggle);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &TPreviewForm::stop);
+
+    // Edits are followed every few milliseconds: the main window changes its settings and
+    // picture in many handlers, and a version number tells at once whether anything changed.
+    watch_.setInterval(5);
+    connect(&watch_, &QTimer::timeout, this, &TPreviewForm::follow);
+    refresh();
+    setFixedSize(sizeHint());
+}
+
+TPreviewForm::~TPreviewForm() {
+    output_->stop();
+}
+
+void TPreviewForm::showEvent(QShowEvent* event) {
+    // Showing the window enables its buttons, which the main window's start-up disabled.
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setEnabled(true);
+    QWidget::showEvent(event);
+}
+
+void TPreviewForm::keyPressEvent(QKeyEvent* event) {
+    const int key = event->isAutoRepeat() ? -1 : noteKeyOf(*event);
+    if (key < 0) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    play(key);
+}
+
+void TPreviewForm::toggle() {
+    if (playing_)
+        stop();
+    else
+        play(0);
+}
+
+void TPreviewForm::play(int key) {
+    if (!isVisible()) {
+        // Below the main window, kept on its screen.
+        if (const QWidget* owner = parentWidget()) {
+            const QRect room = owner->screen()->availableGeometry();
+            move(owner->frameGeometry().left(),
+                 std::min(owner->frameGeometry().bottom() + 8, room.bottom() - height() - 30));
+        }
+        show();
+        raise();
+    }
+    semitones_ = kSemitones[static_cast<std::size_t>(key)];
+    version_ = source_.version();
+    strokes_ = source_.strokes().first;
+    player_.seek(0);
+    playing_ = true;
+    publish(); // ends the play, saying why, when no stream can be had
+    if (playing_)
+        watch_.start();
+    refresh();
+}
+
+void TPreviewForm::stop() {
+    output_->stop();
+    playing_ = false;
+    streamFormat_ = {};
+    watch_.stop();
+    refresh();
+}
+
+std::int32_t TPreviewForm::node() const {
+    return playing_ ? player_.node() : 0;
+}
+
+void TPreviewForm::publish() {
+    ondulo::PlanRefusal refusal{};
+    auto sound =
+        ondulo::make_preview_sound(source_.settings(), source_.nodes(), semitones_, &refusal);
+    if (!sound) {
+        // The last sound that could be made goes on; the line says why this one cannot.
+        problem_ = ondulo::refusalText(refusal);
+        if (!output_->running()) {
+            playing_ = false;
+            watch_.stop();
+        }
+        return;
+    }
+    problem_.clear();
+    const auto format = ondulo::PreviewFormat::of(sound->plan);
+    player_.publish(std::move(sound));
+    if (playing_ && format == streamFormat_ && output_->running())
+        return;
+    std::string error;
+    if (output_->start(format, player_, error)) {
+        streamFormat_ = format;
+    } else {
+        streamFormat_ = {};
+        playing_ = false;
+        watch_.stop();
+        problem_ = QStringLiteral("Нет звукового сервера: %1. F5 — попробовать снова")
+                       .arg(QString::fromStdString(error));
+    }
+}
+
+void TPreviewForm::follow() {
+    if (!output_->running()) {
+        playing_ = false;
+        watch_.stop();
+        problem_ = QStringLiteral("Связь со звуковым сервером потеряна. F5 — попробовать снова");
+        refresh();
+        return;
+    }
+    const std::uint64_t version = source_.version();
+    if (version != version_) {
+        version_ = version;
+        // With "С места правки", each new stroke moves the playhead to the column it began at.
+        const auto [strokes, column] = source_.strokes();
+        if (strokes != strokes_ && fromEdit_->isChecked())
+            if (const auto plan = ondulo::plan_sound(source_.settings()))
+                player_.seek(std::clamp(column, 0, ondulo::kPictureColumns - 1) *
+                             plan->samplesPerNode);
+        strokes_ = strokes;
+        publish();
+    }
+    refresh();
+}
+
+void TPreviewForm::refresh() {
+    // A problem stays in the line until a sound plays again; otherwise the line tells the state.
+    if (!problem_.isEmpty())
+        status_->setText(problem_);
+    else if (playing_)
+        status_->setText(
+            semitones_ == 0
+                ? QStringLiteral("Звучит (F5 — стоп)")
+                : QStringLiteral("Звучит на %1 полутонов выше (F5 — стоп)").arg(semitones_));
+    else
+        status_->setText(QStringLiteral("Остановлено (F5 — играть)"));
+    where_->setText(QStringLiteral("узел %1, задержка вывода %2 мс")
+                        .arg(node())
+                        .arg(playing_ ? output_->latencyMs() : 0.0, 0, 'f', 1));
+}

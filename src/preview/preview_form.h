@@ -1,0 +1,86 @@
+#pragma once
+
+#include "preview/preview_output.h"
+#include "synth/preview/preview_player.h"
+
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+#include <utility>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+namespace ondulo {
+
+/// What the preview plays, as the main window holds it at the moment it is asked.
+struct PreviewSource {
+    std::function<SampleSettings()> settings;
+    std::function<EnvelopeNodes()> nodes; ///< for the settings' bits
+    /// Changes whenever the picture or the settings may have changed.
+    std::function<std::uint64_t()> version;
+    /// How many strokes have begun on the picture, and the column the last one began at.
+    std::function<std::pair<std::uint64_t, int>()> strokes;
+};
+
+} // namespace ondulo
+
+/// The live preview's window, "Прослушивание": a tool window beside the main one that plays
+/// the sound Старт would write, in a loop, and follows every edit as it is made. Its buttons
+/// `DirectPlay`, `DirectStop` and `Button1` … `Button14` (the sound transposed over two octaves
+/// of a major scale) keep the names of the layout; `Label5` says what the preview is doing in
+/// one line, `Label7` shows the time and node under the playhead and the output's latency.
+class TPreviewForm : public QWidget {
+    Q_OBJECT
+public:
+    /// The semitones of each note key: two octaves of a major scale from the sound as set.
+    static constexpr std::array<int, 14> kSemitones = {0,  2,  4,  5,  7,  9,  11,
+                                                       12, 14, 16, 17, 19, 21, 23};
+
+    /// A hidden window over `source`, owned by `owner`, playing through `output` (the
+    /// computer's sound server when none is given).
+    TPreviewForm(ondulo::PreviewSource source, QWidget* owner,
+                 std::unique_ptr<ondulo::PreviewOutput> output = {});
+    ~TPreviewForm() override;
+
+    /// Starts the preview at note `key` (0 for the sound as set), showing the window.
+    void play(int key = 0);
+    void stop();
+    bool playing() const { return playing_; }
+    /// F5: starts when stopped, stops when playing.
+    void toggle();
+    /// The node under the playhead while the preview plays, else 0.
+    std::int32_t node() const;
+    /// The one-line state shown in `Label5`.
+    QString status() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void publish();
+    void follow();
+    void refresh();
+
+    ondulo::PreviewSource source_;
+    std::unique_ptr<ondulo::PreviewOutput> output_;
+    ondulo::PreviewPlayer player_;
+    ondulo::PreviewFormat streamFormat_;
+    QTimer watch_; ///< follows edits and the playhead
+    std::uint64_t version_ = 0;
+    std::uint64_t strokes_ = 0;
+    QString problem_; ///< why the preview cannot play what was asked, shown until it can
+    int semitones_ = 0;
+    bool playing_ = false;
+    QPushButton* play_ = nullptr;
+    QPushButton* stop_ = nullptr;
+    std::array<QPushButton*, 14> keys_{};
+    QCheckBox* repeat_ = nullptr;
+    QCheckBox* fromEdit_ = nullptr;
+    QLabel* status_ = nullptr;
+    QLabel* where_ = nullptr;
+};
