@@ -2,6 +2,7 @@
 #include "player/sndfile_audio_output.h"
 #include "player/sndfile_stream.h"
 #include "player/sound_file.h"
+#include "sound_server.h"
 #include "synth/sound_plan.h"
 #include "synth/wav_file.h"
 #include "work_folder.h"
@@ -14,17 +15,6 @@
 using namespace ondulo;
 
 namespace {
-
-// Playback needs a sound server. The test command starts one and asks for the test to run;
-// elsewhere it is skipped.
-#define REQUIRE_SOUND_SERVER()                                                                     \
-    do {                                                                                           \
-        if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) {                                         \
-            if (!qEnvironmentVariableIsEmpty("ONDULO_REQUIRE_AUDIO"))                              \
-                QFAIL("the sound server the test command starts is not there");                    \
-            QSKIP("no sound server (PULSE_SERVER) to play to");                                    \
-        }                                                                                          \
-    } while (false)
 
 void synthesise(const std::string& path, int seconds) {
     ondulo::SampleSettings s;

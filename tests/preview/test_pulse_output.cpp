@@ -1,22 +1,13 @@
 #include "preview/pulse_output.h"
 
+#include "sound_server.h"
+
 #include <QtTest>
 #include <cstdlib>
 
 using namespace ondulo;
 
 namespace {
-
-// The test command runs a private sound server; without one the playing tests are skipped,
-// unless the run requires one.
-#define REQUIRE_SOUND_SERVER()                                                                     \
-    do {                                                                                           \
-        if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) {                                         \
-            if (!qEnvironmentVariableIsEmpty("ONDULO_REQUIRE_AUDIO"))                              \
-                QFAIL("ONDULO_REQUIRE_AUDIO is set but PULSE_SERVER is not");                      \
-            QSKIP("no sound server (PULSE_SERVER) to play to");                                    \
-        }                                                                                          \
-    } while (false)
 
 SampleSettings tone() {
     SampleSettings s;
