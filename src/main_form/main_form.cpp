@@ -22,6 +22,7 @@
 #include "player/player_time_text.h"
 #include "player/sndfile_audio_output.h"
 #include "preview/preview_form.h"
+#include "preview/preview_hint.h"
 #include "qt_path/local_path.h"
 #include "settings/settings_file.h"
 #include "settings/text2int.h"
@@ -486,7 +487,7 @@ QString TF1::startHint() const {
     if (percent > 100)
         hint += QStringLiteral("\nВнимание: сумма выйдет за пределы выборки, выборки "
                                "«перевернутся», и звук будет искажён");
-    return hint;
+    return hint + QLatin1Char('\n') + ondulo::previewHint();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "main_form/picture_box.h"
 
+#include "preview/preview_hint.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -51,10 +53,11 @@ void PictureBox::mousePressEvent(QMouseEvent* event) {
 QString PictureBox::readout(QPoint position) {
     const int column = std::clamp(position.x(), 0, ondulo::kPictureColumns - 1);
     const int height = ondulo::kPictureRows - std::clamp(position.y(), 0, ondulo::kPictureRows - 1);
-    return QStringLiteral("Узел %1\nУровень огибающей: %2 %\nВысота курсора: %3 %")
+    return QStringLiteral("Узел %1\nУровень огибающей: %2 %\nВысота курсора: %3 %\n%4")
         .arg(column)
         .arg(ondulo::column_level(canvas().blackMask(), column))
-        .arg(height);
+        .arg(height)
+        .arg(ondulo::previewHint());
 }
 
 void PictureBox::leaveEvent(QEvent*) {

@@ -2,6 +2,8 @@
 
 #include "look/look.h"
 #include "main_form/refusal_text.h"
+#include "player/player_time_text.h"
+#include "preview/preview_scope.h"
 #include "preview/pulse_output.h"
 
 #include <QCheckBox>
@@ -13,6 +15,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <numbers>
 
 namespace {
 
@@ -90,6 +93,8 @@ TPreviewForm::TPreviewForm(ondulo::PreviewSource source, QWidget* owner,
         connect(keys_[k], &QPushButton::clicked, this, [this, k] { play(static_cast<int>(k)); });
     }
     layout->addLayout(notes);
+    scope_ = new PreviewScope(this);
+    layout->addWidget(scope_);
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("Label5"));
     where_ = new QLabel(this);
@@ -167,6 +172,7 @@ void TPreviewForm::stop() {
     playing_ = false;
     streamFormat_ = {};
     watch_.stop();
+    scope_->display({}, 0, false);
     refresh();
 }
 
@@ -189,6 +195,12 @@ void TPreviewForm::publish() {
     }
     problem_.clear();
     const auto format = ondulo::PreviewFormat::of(sound->plan);
+    const auto lowest = std::min_element(
+        sound->rows.begin(), sound->rows.end(),
+        [](const ondulo::TermRow& a, const ondulo::TermRow& b) { return a.step < b.step; });
+    triggerStep_ = lowest == sound->rows.end() ? 0 : lowest->step;
+    triggerPhase_ = lowest == sound->rows.end() ? 0 : lowest->phase;
+    sampleRate_ = format.sampleRate;
     player_.publish(std::move(sound));
     if (playing_ && format == streamFormat_ && output_->running())
         return;
@@ -224,13 +236,36 @@ void TPreviewForm::follow() {
         strokes_ = strokes;
         publish();
     }
+    if (player_.takeWrapped())
+        wrapSeen_.start();
     refresh();
+    if (!scopeShown_.isValid() || scopeShown_.elapsed() >= 25) {
+        scopeShown_.start();
+        showScope();
+    }
+}
+
+void TPreviewForm::showScope() {
+    // What is heard now was written the output's latency ago; three periods of the lowest row
+    // (a fiftieth of a second when no row sounds), within what the scope can show.
+    const ondulo::PreviewTap& tap = player_.tap();
+    const auto latency =
+        static_cast<std::int64_t>(output_->latencyMs() * sampleRate_ / 1000.0 + 0.5);
+    const std::int64_t heard = tap.written() - latency;
+    const double periods =
+        triggerStep_ > 0 ? 3 * 2 * std::numbers::pi / triggerStep_ : sampleRate_ / 50.0;
+    const auto span = static_cast<std::size_t>(std::clamp(periods, 64.0, 8192.0));
+    const bool wrapped = wrapSeen_.isValid() && wrapSeen_.elapsed() < 500;
+    scope_->display(tap.trace(heard, span, triggerStep_, triggerPhase_),
+                    tap.peakPercent(heard, static_cast<std::size_t>(sampleRate_ / 20)), wrapped);
 }
 
 void TPreviewForm::refresh() {
     // A problem stays in the line until a sound plays again; otherwise the line tells the state.
     if (!problem_.isEmpty())
         status_->setText(problem_);
+    else if (playing_ && player_.finished())
+        status_->setText(QStringLiteral("Доиграно до конца (F5 — стоп)"));
     else if (playing_)
         status_->setText(
             semitones_ == 0
@@ -238,7 +273,10 @@ void TPreviewForm::refresh() {
                 : QStringLiteral("Звучит на %1 полутонов выше (F5 — стоп)").arg(semitones_));
     else
         status_->setText(QStringLiteral("Остановлено (F5 — играть)"));
-    where_->setText(QStringLiteral("узел %1, задержка вывода %2 мс")
-                        .arg(node())
-                        .arg(playing_ ? output_->latencyMs() : 0.0, 0, 'f', 1));
+    const std::int64_t position = playing_ ? player_.position() : 0;
+    where_->setText(
+        QStringLiteral("%1 с, узел %2, задержка вывода %3 мс")
+            .arg(ondulo::player_time_text(sampleRate_ > 0 ? position * 1000 / sampleRate_ : 0))
+            .arg(node())
+            .arg(playing_ ? qRound(output_->latencyMs()) : 0));
 }

@@ -3,6 +3,7 @@
 #include "preview/preview_output.h"
 #include "synth/preview/preview_player.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 #include <array>
@@ -13,6 +14,7 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class PreviewScope;
 
 namespace ondulo {
 
@@ -32,7 +34,8 @@ struct PreviewSource {
 /// the sound Старт would write, in a loop, and follows every edit as it is made. Its buttons
 /// `DirectPlay`, `DirectStop` and `Button1` … `Button14` (the sound transposed over two octaves
 /// of a major scale) keep the names of the layout; `Label5` says what the preview is doing in
-/// one line, `Label7` shows the time and node under the playhead and the output's latency.
+/// one line, `Label7` shows the time and node under the playhead and the output's latency; a
+/// scope shows what is heard, with a peak meter beside it.
 class TPreviewForm : public QWidget {
     Q_OBJECT
 public:
@@ -65,6 +68,7 @@ private:
     void publish();
     void follow();
     void refresh();
+    void showScope();
 
     ondulo::PreviewSource source_;
     std::unique_ptr<ondulo::PreviewOutput> output_;
@@ -83,4 +87,11 @@ private:
     QCheckBox* fromEdit_ = nullptr;
     QLabel* status_ = nullptr;
     QLabel* where_ = nullptr;
+    PreviewScope* scope_ = nullptr;
+    QElapsedTimer scopeShown_; ///< the scope is drawn at most every few ticks
+    QElapsedTimer wrapSeen_;   ///< the meter stays red a moment after a sum wrapped around
+    /// The lowest row of the newest sound, on which the scope triggers, and its rate.
+    double triggerStep_ = 0;
+    double triggerPhase_ = 0;
+    std::int32_t sampleRate_ = 0;
 };

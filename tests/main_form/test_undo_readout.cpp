@@ -300,12 +300,15 @@ void TestUndoReadout::readout_data() {
     QTest::addColumn<bool>("cleared");
     QTest::addColumn<QPoint>("at");
     QTest::addColumn<QString>("text");
-    QTest::newRow("apex of the Λ")
-        << false << QPoint(220, 50) << "Узел 220\nУровень огибающей: 100 %\nВысота курсора: 50 %";
-    QTest::newRow("middle of the rise")
-        << false << QPoint(110, 20) << "Узел 110\nУровень огибающей: 50 %\nВысота курсора: 80 %";
-    QTest::newRow("no black pixel")
-        << true << QPoint(5, 9) << "Узел 5\nУровень огибающей: 0 %\nВысота курсора: 91 %";
+    QTest::newRow("apex of the Λ") << false << QPoint(220, 50)
+                                   << "Узел 220\nУровень огибающей: 100 %\nВысота курсора: 50 "
+                                      "%\nF5 — прослушать, ничего не записывая";
+    QTest::newRow("middle of the rise") << false << QPoint(110, 20)
+                                        << "Узел 110\nУровень огибающей: 50 %\nВысота курсора: 80 "
+                                           "%\nF5 — прослушать, ничего не записывая";
+    QTest::newRow("no black pixel") << true << QPoint(5, 9)
+                                    << "Узел 5\nУровень огибающей: 0 %\nВысота курсора: 91 %\nF5 — "
+                                       "прослушать, ничего не записывая";
 }
 
 void TestUndoReadout::readout() {
@@ -339,12 +342,17 @@ void TestUndoReadout::startHintPredictsThePeak_data() {
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("second");
     QTest::addColumn<QString>("hint");
-    QTest::newRow("one row of 20 %") << 1 << 15 << "Наибольшая сумма гармоник: 20 % полной шкалы";
-    QTest::newRow("20 % and 15 %") << 2 << 15 << "Наибольшая сумма гармоник: 35 % полной шкалы";
+    QTest::newRow("one row of 20 %")
+        << 1 << 15
+        << "Наибольшая сумма гармоник: 20 % полной шкалы\nF5 — прослушать, ничего не записывая";
+    QTest::newRow("20 % and 15 %")
+        << 2 << 15
+        << "Наибольшая сумма гармоник: 35 % полной шкалы\nF5 — прослушать, ничего не записывая";
     QTest::newRow("20 % and -90 %")
         << 2 << -90
         << "Наибольшая сумма гармоник: 110 % полной шкалы\nВнимание: сумма выйдет за "
-           "пределы выборки, выборки «перевернутся», и звук будет искажён";
+           "пределы выборки, выборки «перевернутся», и звук будет искажён\nF5 — прослушать, ничего "
+           "не записывая";
 }
 
 void TestUndoReadout::startHintPredictsThePeak() {

@@ -88,6 +88,8 @@ private slots:
     void handoverUnderLoad();
     void playerFollowsEdits();
     void playerOnceAndSeek();
+    void scopeTap_data();
+    void scopeTap();
 };
 
 void TestPreview::aPassIsTheFile_data() {
@@ -292,6 +294,75 @@ void TestPreview::playerOnceAndSeek() {
     QVERIFY(player.fill(out.data(), 1000, format));
     QVERIFY(!player.finished());
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(out.data()), 1000), file.left(1000));
+}
+
+void TestPreview::scopeTap_data() {
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("phase");
+    QTest::newRow("16-bit mono") << 16 << 1 << 44100 << 0;
+    QTest::newRow("16-bit stereo, 90 degrees") << 16 << 2 << 44100 << 90;
+    QTest::newRow("8-bit mono") << 8 << 1 << 8000 << 0;
+}
+
+// The scope's frames: a trace that begins where the lowest row begins a period and stands
+// still while the sound stays, and the peak of what was written.
+void TestPreview::scopeTap() {
+    QFETCH(int, bits);
+    QFETCH(int, channels);
+    QFETCH(int, rate);
+    QFETCH(int, phase);
+    SampleSettings s = settingsOf(bits, channels, rate, 1);
+    s.HarmonicCount = 2;
+    s.Harmonics[0] = {300, 30, phase, 1};
+    s.Harmonics[1] = {100, 20, phase, 1}; // the lowest row: 100 Hz, a whole number of frames
+    EnvelopeNodes nodes;
+    for (int k = 0; k < kPictureColumns; ++k)
+        nodes.set(k, static_cast<std::int16_t>(bits == 8 ? 127 : 32767));
+    const std::vector<int> file = samplesOf(fileBytes(s, nodes), bits, channels);
+    auto sound = make_preview_sound(s, nodes);
+    const TermRow lowest = sound->rows[1];
+    PreviewPlayer player;
+    player.publish(std::move(sound));
+    const PreviewFormat format{rate, channels, bits};
+    std::vector<std::uint8_t> out(PreviewGenerator::kMaxFrames * 4);
+    std::int64_t written = 0;
+    std::vector<std::vector<std::int16_t>> traces;
+    for (int k = 0; k < 12; ++k) {
+        const auto n = static_cast<std::size_t>(100 + k * 53); // within one pass
+        QVERIFY(player.fill(out.data(), n, format));
+        written += static_cast<std::int64_t>(n);
+        QCOMPARE(player.tap().written(), written);
+        if (written >= 4 * rate / 100 + 50) // four periods: three shown, one to find the start
+            traces.push_back(
+                player.tap().trace(written - 50, 3 * rate / 100, lowest.step, lowest.phase));
+    }
+    QVERIFY(traces.size() >= 3);
+    // The trace starts on the file's frame where the 100 Hz row's angle passes a whole turn.
+    const int period = rate / 100;
+    int start = 0;
+    while (std::floor((lowest.step * (start + 1) + lowest.phase) / (2 * M_PI)) ==
+           std::floor((lowest.step * start + lowest.phase) / (2 * M_PI)))
+        ++start;
+    const int unit = bits == 8 ? 256 : 1;
+    for (const auto& trace : traces) {
+        QCOMPARE(trace.size(), std::size_t(3 * period));
+        bool found = false;
+        for (auto at = static_cast<std::size_t>(start); !found && at + trace.size() <= file.size();
+             at += static_cast<std::size_t>(period))
+            found = std::equal(trace.begin(), trace.end(), file.begin() + static_cast<long>(at),
+                               [unit](std::int16_t t, int f) { return t == f * unit; });
+        QVERIFY(found);
+    }
+    // Rows of 30 % and 20 % peak together at most at 50 % of full scale, and come near it.
+    const int peak = player.tap().peakPercent(written, static_cast<std::size_t>(rate / 10));
+    QVERIFY2(peak >= 40 && peak <= 51, qPrintable(QString::number(peak)));
+    // With nothing to play, silence is kept.
+    player.publish(
+        make_preview_sound(settingsOf(bits, channels, rate == 8000 ? 11025 : 8000, 1), nodes));
+    QVERIFY(!player.fill(out.data(), 2000, format));
+    QCOMPARE(player.tap().peakPercent(player.tap().written(), 2000), 0);
 }
 
 QTEST_GUILESS_MAIN(TestPreview)

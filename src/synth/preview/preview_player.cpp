@@ -21,6 +21,7 @@ bool PreviewPlayer::fill(std::uint8_t* out, std::size_t frames, const PreviewFor
         handover_.release(kPrevious);
         std::memset(out, format.bitsPerSample == 8 ? 128 : 0,
                     frames * static_cast<std::size_t>(format.blockAlign()));
+        tap_.write(out, frames, format.channels, format.bitsPerSample, -1, 0, false);
         return false;
     }
     if (newest != heard_) {
@@ -46,10 +47,12 @@ bool PreviewPlayer::fill(std::uint8_t* out, std::size_t frames, const PreviewFor
     SampleStats stats;
     while (frames > 0) {
         const std::size_t n = std::min(frames, PreviewGenerator::kMaxFrames);
+        const std::int64_t from = playhead_;
         const std::size_t sounded =
             generator_.render(*newest, playhead_, loop, out, n, &fade_, &stats);
         if (sounded < n)
             finished_.store(true);
+        tap_.write(out, n, format.channels, format.bitsPerSample, from, newest->plan.frames, loop);
         out += n * static_cast<std::size_t>(newest->plan.blockAlign());
         frames -= n;
     }

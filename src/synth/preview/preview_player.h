@@ -3,6 +3,7 @@
 #include "synth/preview/handover.h"
 #include "synth/preview/preview_generator.h"
 #include "synth/preview/preview_sound.h"
+#include "synth/preview/preview_tap.h"
 
 #include <atomic>
 #include <cstddef>
@@ -52,6 +53,8 @@ public:
     bool takeWrapped() { return wrapped_.exchange(false); }
     /// Whether a sound played once has reached its end.
     bool finished() const { return finished_.load(); }
+    /// The frames written last, for a scope and a meter.
+    const PreviewTap& tap() const { return tap_; }
 
     // The audio thread's side.
 
@@ -69,6 +72,7 @@ private:
 
     Handover<PreviewSound, 3> handover_;
     PreviewGenerator generator_;
+    PreviewTap tap_;
     // The audio thread's own state.
     const PreviewSound* heard_ = nullptr;
     PreviewGenerator::Fade fade_;

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace ondulo {
+
+/// The line that ends the picture's readout and Start's tooltip: how to hear the sound at once.
+inline QString previewHint() {
+    return QStringLiteral("F5 — прослушать, ничего не записывая");
+}
+
+} // namespace ondulo
