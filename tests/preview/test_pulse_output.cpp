@@ -1,7 +1,9 @@
 #include "preview/pulse_output.h"
+#include "synth/synthesizer.h"
 
 #include "sound_server.h"
 
+#include <QProcess>
 #include <QtTest>
 #include <cstdlib>
 
@@ -27,12 +29,42 @@ EnvelopeNodes full() {
     return nodes;
 }
 
+// The sample bytes Start writes for `s` over `nodes`.
+QByteArray fileBytes(const SampleSettings& s, const EnvelopeNodes& nodes) {
+    QByteArray out;
+    Synthesizer(s, *plan_sound(s), nodes).run([&out](const std::uint8_t* d, std::size_t n) {
+        out.append(reinterpret_cast<const char*>(d), static_cast<qsizetype>(n));
+    });
+    return out;
+}
+
+// What the null sink's monitor gives for `file` at its own format, two channels of 16-bit
+// samples: a mono frame on both channels, an 8-bit sample in the high byte.
+QByteArray asSinkRecords(const QByteArray& file, int bits, int channels) {
+    QByteArray out;
+    const int width = bits / 8;
+    for (qsizetype at = 0; at + channels * width <= file.size(); at += channels * width)
+        for (int c = 0; c < 2; ++c) {
+            const qsizetype from = at + (channels == 2 ? c : 0) * width;
+            if (bits == 8) {
+                const int sample = (static_cast<std::uint8_t>(file[from]) - 128) * 256;
+                out.append(static_cast<char>(sample & 0xff));
+                out.append(static_cast<char>((sample >> 8) & 0xff));
+            } else {
+                out.append(file.mid(from, 2));
+            }
+        }
+    return out;
+}
+
 } // namespace
 
 class TestPulseOutput : public QObject {
     Q_OBJECT
 private slots:
     void playsTheSound();
+    void aLoopPassIsTheFile_data();
+    void aLoopPassIsTheFile();
     void noServerSaysSo();
 };
 
@@ -52,6 +84,54 @@ void TestPulseOutput::playsTheSound() {
     const std::int64_t stopped = player.position();
     QTest::qWait(100);
     QCOMPARE(player.position(), stopped); // no callback after stop
+}
+
+void TestPulseOutput::aLoopPassIsTheFile_data() {
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("channels");
+    QTest::newRow("16-bit mono") << 16 << 1;
+    QTest::newRow("16-bit stereo") << 16 << 2;
+    QTest::newRow("8-bit stereo") << 8 << 2;
+}
+
+// Recorded from the null sink's monitor at the sink's own format (44100 Hz, two channels of
+// 16 bits, at full volume, so the server changes no sample), a pass of the loop is Start's file.
+void TestPulseOutput::aLoopPassIsTheFile() {
+    REQUIRE_SOUND_SERVER();
+    QFETCH(int, bits);
+    QFETCH(int, channels);
+    SampleSettings s = tone();
+    s.BitsPerSample = bits;
+    s.Channels = channels;
+    s.HarmonicCount = 3;
+    s.Harmonics[1] = {1000, 25, 90, 1};
+    s.Harmonics[2] = {3000, 10, 45, 1};
+    EnvelopeNodes nodes;
+    const int top = bits == 8 ? 127 : 32767;
+    for (int k = 0; k < kPictureColumns; ++k) // a rise, so that no stretch of a pass repeats
+        nodes.set(k, static_cast<std::int16_t>(k * top / (kPictureColumns - 1)));
+    const QByteArray expected = asSinkRecords(fileBytes(s, nodes), bits, channels);
+
+    QProcess recorder;
+    recorder.start("parec", {"--device=ondulo_null.monitor", "--format=s16le", "--channels=2",
+                             "--rate=44100", "--raw", "--latency-msec=10"});
+    QVERIFY2(recorder.waitForStarted(), "parec is needed to record the null sink");
+    QTest::qWait(300);
+    PreviewPlayer player;
+    player.publish(make_preview_sound(s, nodes));
+    PulseOutput output;
+    std::string error;
+    QVERIFY2(output.start({44100, channels, bits}, player, error), error.c_str());
+    // The second pass heard whole: the server may ease a new stream in over its first
+    // milliseconds, so the first pass may begin a little softer than the file.
+    QTRY_VERIFY_WITH_TIMEOUT(player.tap().written() > 44100 * 5 / 2, 10000);
+    QTest::qWait(300);
+    output.stop();
+    recorder.terminate();
+    QVERIFY(recorder.waitForFinished(5000));
+    const QByteArray recorded = recorder.readAllStandardOutput();
+    QVERIFY2(recorded.size() > 2 * expected.size(), qPrintable(QString::number(recorded.size())));
+    QVERIFY(recorded.indexOf(expected) >= 0);
 }
 
 void TestPulseOutput::noServerSaysSo() {
