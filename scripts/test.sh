@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, then builds and runs the whole test suite twice: a normal build,
-# and a build with AddressSanitizer and UndefinedBehaviorSanitizer; warnings are errors.
+# and a build with AddressSanitizer and UndefinedBehaviorSanitizer; warnings are errors. The
+# live preview's tests run a third time under ThreadSanitizer.
 # Last, every fuzz target runs for a bounded time (scripts/fuzz.sh).
 # A private PulseAudio server with a null sink plays the sounds of the playback tests; it is
 # ended by its process id when the script ends.
@@ -50,4 +51,5 @@ run_suite() {
 start_audio
 run_suite test
 run_suite asan
+run_suite tsan
 "$root/scripts/fuzz.sh"

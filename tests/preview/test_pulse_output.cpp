@@ -122,16 +122,18 @@ void TestPulseOutput::aLoopPassIsTheFile() {
     PulseOutput output;
     std::string error;
     QVERIFY2(output.start({44100, channels, bits}, player, error), error.c_str());
-    // The second pass heard whole: the server may ease a new stream in over its first
-    // milliseconds, so the first pass may begin a little softer than the file.
-    QTRY_VERIFY_WITH_TIMEOUT(player.tap().written() > 44100 * 5 / 2, 10000);
+    // Passes after the first heard whole: the server may ease a new stream in over its first
+    // milliseconds, so the first pass may begin a little softer than the file, and a loaded
+    // machine (the sanitised builds) may miss a deadline once.
+    QTRY_VERIFY_WITH_TIMEOUT(player.tap().written() > 44100 * 9 / 2, 20000);
     QTest::qWait(300);
     output.stop();
     recorder.terminate();
     QVERIFY(recorder.waitForFinished(5000));
     const QByteArray recorded = recorder.readAllStandardOutput();
     QVERIFY2(recorded.size() > 2 * expected.size(), qPrintable(QString::number(recorded.size())));
-    QVERIFY(recorded.indexOf(expected) >= 0);
+    QVERIFY2(recorded.indexOf(expected) >= 0,
+             qPrintable(QString("underruns: %1").arg(output.underruns())));
 }
 
 void TestPulseOutput::noServerSaysSo() {

@@ -87,6 +87,7 @@ private slots:
     void crossFade();
     void handoverUnderLoad();
     void playerFollowsEdits();
+    void playerUnderLoad();
     void playerOnceAndSeek();
     void scopeTap_data();
     void scopeTap();
@@ -274,6 +275,52 @@ void TestPreview::playerFollowsEdits() {
     std::vector<std::uint8_t> stereo(4 * 1000);
     QVERIFY(player.fill(stereo.data(), 1000, {44100, 2, 16}));
     QVERIFY(std::any_of(stereo.begin(), stereo.end(), [](std::uint8_t b) { return b != 0; }));
+}
+
+// The audio thread fills blocks while the window publishes, seeks, switches the loop and reads
+// the scope: every block after the first is sound, and the last sound published is the one
+// heard at the end (the thread-sanitised build checks the rest).
+void TestPreview::playerUnderLoad() {
+    const EnvelopeNodes nodes = rampNodes(16);
+    const PreviewFormat format{22050, 2, 16};
+    PreviewPlayer player;
+    player.publish(make_preview_sound(settingsOf(16, 2, 22050, 1), nodes));
+    std::atomic<bool> done{false};
+    std::atomic<int> silent{0};
+    std::thread audio([&] {
+        std::vector<std::uint8_t> block(256 * 4);
+        while (!done.load())
+            if (!player.fill(block.data(), 256, format))
+                ++silent;
+    });
+    SampleSettings s = settingsOf(16, 2, 22050, 1);
+    for (int k = 0; k < 300; ++k) {
+        s.Harmonics[0].Amplitude = k % 100;
+        s.Duration = 1 + k % 2;
+        player.publish(make_preview_sound(s, nodes));
+        if (k % 7 == 0)
+            player.seek(k * 100);
+        player.setLooping(k % 11 != 0);
+        const std::int64_t written = player.tap().written();
+        QVERIFY(player.tap().trace(written, 500, 0.1, 0).size() <= 500);
+        QVERIFY(player.tap().peakPercent(written, 1000) <= 100);
+        QVERIFY(player.node() >= 0 && player.node() < kPictureColumns);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    player.setLooping(true);
+    const std::int64_t before = player.tap().written();
+    while (player.tap().written() < before + 30000)
+        std::this_thread::yield();
+    done = true;
+    audio.join();
+    QCOMPARE(silent.load(), 0);
+    // Heard from here on: the last sound, from the playhead.
+    std::vector<std::uint8_t> out(4 * 1000);
+    const std::int64_t at = player.position();
+    QVERIFY(player.fill(out.data(), 1000, format));
+    const QByteArray last = fileBytes(s, nodes).repeated(2); // the loop goes on
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(out.data()), 4000),
+             last.mid(static_cast<qsizetype>(4 * at), 4000));
 }
 
 void TestPreview::playerOnceAndSeek() {
