@@ -74,8 +74,10 @@ TPreviewForm::TPreviewForm(ondulo::PreviewSource source, QWidget* owner,
     stop_ = new QPushButton(QStringLiteral("Стоп"), this);
     stop_->setObjectName(QStringLiteral("DirectStop"));
     repeat_ = new QCheckBox(QStringLiteral("Повтор"), this);
+    repeat_->setObjectName(QStringLiteral("RepeatBox"));
     repeat_->setChecked(true);
     fromEdit_ = new QCheckBox(QStringLiteral("С места правки"), this);
+    fromEdit_->setObjectName(QStringLiteral("FromEditBox"));
     transport->addWidget(play_);
     transport->addWidget(stop_);
     transport->addWidget(repeat_);
@@ -177,7 +179,25 @@ void TPreviewForm::stop() {
 }
 
 std::int32_t TPreviewForm::node() const {
-    return playing_ ? player_.node() : 0;
+    if (!playing_)
+        return 0;
+    const std::int64_t frame = heardFrame();
+    return frames_ > 0 ? static_cast<std::int32_t>(std::min(frame, frames_ - 1) *
+                                                   ondulo::kPictureColumns / frames_)
+                       : 0;
+}
+
+std::int64_t TPreviewForm::heardIndex() const {
+    // What is heard now was written the output's latency ago.
+    return player_.tap().written() -
+           static_cast<std::int64_t>(output_->latencyMs() * sampleRate_ / 1000.0 + 0.5);
+}
+
+std::int64_t TPreviewForm::heardFrame() const {
+    // The frame after the last one heard; silence (past the end of a sound played once) is
+    // the end.
+    const std::int64_t last = player_.tap().frameAt(heardIndex() - 1);
+    return last >= 0 ? last + 1 : player_.position();
 }
 
 void TPreviewForm::publish() {
@@ -201,9 +221,12 @@ void TPreviewForm::publish() {
     triggerStep_ = lowest == sound->rows.end() ? 0 : lowest->step;
     triggerPhase_ = lowest == sound->rows.end() ? 0 : lowest->phase;
     sampleRate_ = format.sampleRate;
+    frames_ = sound->plan.frames;
     player_.publish(std::move(sound));
-    if (playing_ && format == streamFormat_ && output_->running())
+    if (playing_ && format == streamFormat_ && output_->running()) {
+        output_->replaceBuffered();
         return;
+    }
     std::string error;
     if (output_->start(format, player_, error)) {
         streamFormat_ = format;
@@ -246,12 +269,10 @@ void TPreviewForm::follow() {
 }
 
 void TPreviewForm::showScope() {
-    // What is heard now was written the output's latency ago; three periods of the lowest row
-    // (a fiftieth of a second when no row sounds), within what the scope can show.
+    // Three periods of the lowest row (a fiftieth of a second when no row sounds), within what
+    // the scope can show, up to what is heard now.
     const ondulo::PreviewTap& tap = player_.tap();
-    const auto latency =
-        static_cast<std::int64_t>(output_->latencyMs() * sampleRate_ / 1000.0 + 0.5);
-    const std::int64_t heard = tap.written() - latency;
+    const std::int64_t heard = heardIndex();
     const double periods =
         triggerStep_ > 0 ? 3 * 2 * std::numbers::pi / triggerStep_ : sampleRate_ / 50.0;
     const auto span = static_cast<std::size_t>(std::clamp(periods, 64.0, 8192.0));
@@ -273,7 +294,7 @@ void TPreviewForm::refresh() {
                 : QStringLiteral("Звучит на %1 полутонов выше (F5 — стоп)").arg(semitones_));
     else
         status_->setText(QStringLiteral("Остановлено (F5 — играть)"));
-    const std::int64_t position = playing_ ? player_.position() : 0;
+    const std::int64_t position = playing_ ? heardFrame() : 0;
     where_->setText(
         QStringLiteral("%1 с, узел %2, задержка вывода %3 мс")
             .arg(ondulo::player_time_text(sampleRate_ > 0 ? position * 1000 / sampleRate_ : 0))

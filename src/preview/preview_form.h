@@ -69,6 +69,9 @@ private:
     void follow();
     void refresh();
     void showScope();
+    /// The index in the player's tap of the frame heard now, and the sound's frame there.
+    std::int64_t heardIndex() const;
+    std::int64_t heardFrame() const;
 
     ondulo::PreviewSource source_;
     std::unique_ptr<ondulo::PreviewOutput> output_;
@@ -94,4 +97,5 @@ private:
     double triggerStep_ = 0;
     double triggerPhase_ = 0;
     std::int32_t sampleRate_ = 0;
+    std::int64_t frames_ = 0;
 };

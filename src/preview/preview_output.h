@@ -17,6 +17,9 @@ public:
     /// Plays `player` in a stream of `format`, replacing a stream already running. False, with
     /// `error` in one line, when there is no sound server or it refuses the stream.
     virtual bool start(const PreviewFormat& format, PreviewPlayer& player, std::string& error) = 0;
+    /// Makes what the player was last given (a new sound, a seek) heard as soon as the stream
+    /// allows: what is buffered but not yet played is written again from the player.
+    virtual void replaceBuffered() = 0;
     /// Ends the stream; the player is not called after this returns.
     virtual void stop() = 0;
     /// Whether a stream runs (a lost server ends it).

@@ -1,5 +1,7 @@
 #include "preview/pulse_output.h"
 
+#include "preview/audio_thread_priority.h"
+
 #include <pulse/pulseaudio.h>
 
 namespace ondulo {
@@ -50,19 +52,49 @@ void PulseOutput::onUnderflow(pa_stream*, void* self) {
 
 // On the loop's thread: exactly what the server asks for, from the player, into the server's
 // own buffer. Nothing here waits, allocates or logs.
-void PulseOutput::onWrite(pa_stream* stream, std::size_t bytes, void* self) {
-    auto* output = static_cast<PulseOutput*>(self);
-    const auto frameBytes = static_cast<std::size_t>(output->format_.blockAlign());
+void PulseOutput::onWrite(pa_stream*, std::size_t bytes, void* self) {
+    static_cast<PulseOutput*>(self)->write(bytes, 0, PA_SEEK_RELATIVE);
+}
+
+// Under the loop's lock: `bytes` from the player, the first at `offset` by `seek`, the rest
+// after them.
+void PulseOutput::write(std::size_t bytes, std::int64_t offset, int seek) {
+    const auto frameBytes = static_cast<std::size_t>(format_.blockAlign());
     while (bytes >= frameBytes) {
         void* data = nullptr;
         std::size_t size = bytes;
-        if (pa_stream_begin_write(stream, &data, &size) < 0 || data == nullptr)
+        if (pa_stream_begin_write(stream_, &data, &size) < 0 || data == nullptr)
             return;
         size -= size % frameBytes;
-        output->player_->fill(static_cast<std::uint8_t*>(data), size / frameBytes, output->format_);
-        pa_stream_write(stream, data, size, nullptr, 0, PA_SEEK_RELATIVE);
+        player_->fill(static_cast<std::uint8_t*>(data), size / frameBytes, format_);
+        pa_stream_write(stream_, data, size, nullptr, offset, static_cast<pa_seek_mode_t>(seek));
+        written_ =
+            (seek == PA_SEEK_ABSOLUTE ? offset / static_cast<std::int64_t>(frameBytes) : written_) +
+            static_cast<std::int64_t>(size / frameBytes);
+        offset = 0;
+        seek = PA_SEEK_RELATIVE;
         bytes -= size;
     }
+}
+
+// The frames from shortly after the one being played to the write index are written again:
+// the server replaces them in its buffer (and has the device mix them again), so a change is
+// heard within milliseconds while the buffer stays long.
+void PulseOutput::replaceBuffered() {
+    if (stream_ == nullptr)
+        return;
+    Locked lock(loop_);
+    pa_usec_t played = 0;
+    if (pa_stream_get_state(stream_) != PA_STREAM_READY || pa_stream_get_time(stream_, &played) < 0)
+        return;
+    const std::int64_t rate = format_.sampleRate;
+    const std::int64_t from =
+        static_cast<std::int64_t>(played) * rate / 1'000'000 + rate * kReplaceAfterMs / 1000;
+    const std::int64_t buffered = written_ - from;
+    if (!player_->unwrite(buffered))
+        return;
+    const std::int64_t frameBytes = format_.blockAlign();
+    write(static_cast<std::size_t>(buffered * frameBytes), from * frameBytes, PA_SEEK_ABSOLUTE);
 }
 
 bool PulseOutput::connect(std::string& error) {
@@ -74,6 +106,14 @@ bool PulseOutput::connect(std::string& error) {
             error = "the sound output could not start";
             return false;
         }
+        // The loop's thread runs the write callback: it asks for an audio thread's priority
+        // once, before any stream.
+        pa_threaded_mainloop_once_unlocked(
+            loop_,
+            [](pa_threaded_mainloop*, void* self) {
+                static_cast<PulseOutput*>(self)->priority_ = raise_audio_thread_priority();
+            },
+            this);
     }
     Locked lock(loop_);
     if (context_ != nullptr) {
@@ -105,6 +145,8 @@ bool PulseOutput::start(const PreviewFormat& format, PreviewPlayer& player, std:
     Locked lock(loop_);
     format_ = format;
     player_ = &player;
+    written_ = 0;
+
     const pa_sample_spec spec{format.bitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE,
                               static_cast<std::uint32_t>(format.sampleRate),
                               static_cast<std::uint8_t>(format.channels)};
@@ -137,8 +179,9 @@ bool PulseOutput::start(const PreviewFormat& format, PreviewPlayer& player, std:
     }
     for (;;) {
         const pa_stream_state_t state = pa_stream_get_state(stream_);
-        if (state == PA_STREAM_READY)
+        if (state == PA_STREAM_READY) {
             return true;
+        }
         if (!PA_STREAM_IS_GOOD(state)) {
             error = reason(context_);
             pa_stream_unref(stream_);

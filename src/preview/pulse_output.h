@@ -1,5 +1,6 @@
 #pragma once
 
+#include "preview/audio_thread_priority.h"
 #include "preview/preview_output.h"
 
 #include <atomic>
@@ -23,17 +24,26 @@ public:
     PulseOutput& operator=(const PulseOutput&) = delete;
 
     bool start(const PreviewFormat& format, PreviewPlayer& player, std::string& error) override;
+    void replaceBuffered() override;
     void stop() override;
     bool running() const override;
     double latencyMs() const override;
     std::int64_t underruns() const override { return underruns_.load(); }
+    /// How the loop's thread, which runs the write callback, is scheduled.
+    AudioThreadPriority priority() const { return priority_; }
 
-    /// The buffer the server is asked to keep, and the size of its requests, in milliseconds.
-    static constexpr int kTargetMs = 20;
+    /// The buffer the server is asked to keep, and the size of its requests, in milliseconds:
+    /// enough to ride out a busy computer's stalls, since a change does not wait for it to
+    /// play out (`replaceBuffered`).
+    static constexpr int kTargetMs = 50;
     static constexpr int kRequestMs = 5;
+    /// How far after the frame being played a replacement begins, in milliseconds: the time
+    /// its data takes to reach the server.
+    static constexpr int kReplaceAfterMs = 4;
 
 private:
     static void onWrite(pa_stream* stream, std::size_t bytes, void* self);
+    void write(std::size_t bytes, std::int64_t offset, int seek);
     static void onUnderflow(pa_stream* stream, void* self);
     static void onStateChange(pa_stream* stream, void* self);
     static void onContextState(pa_context* context, void* self);
@@ -44,7 +54,9 @@ private:
     pa_stream* stream_ = nullptr;
     PreviewPlayer* player_ = nullptr;
     PreviewFormat format_;
+    std::int64_t written_ = 0; ///< frames written into the stream (its write index), under the lock
     std::atomic<std::int64_t> underruns_{0};
+    AudioThreadPriority priority_ = AudioThreadPriority::Ordinary;
 };
 
 } // namespace ondulo

@@ -18,6 +18,8 @@ public:
         player_ = &player;
         return true;
     }
+    // What the server buffers is what the test pulled: nothing waits to be replaced.
+    void replaceBuffered() override { ++replacements; }
     void stop() override { player_ = nullptr; }
     bool running() const override { return player_ != nullptr; }
     double latencyMs() const override { return 0; }
@@ -32,6 +34,7 @@ public:
     }
 
     bool available = true;
+    int replacements = 0;
     std::vector<ondulo::PreviewFormat> formats;
 
 private:

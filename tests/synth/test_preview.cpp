@@ -88,6 +88,7 @@ private slots:
     void handoverUnderLoad();
     void playerFollowsEdits();
     void playerUnderLoad();
+    void unwriteReplacesWhatWasWritten();
     void playerOnceAndSeek();
     void scopeTap_data();
     void scopeTap();
@@ -321,6 +322,45 @@ void TestPreview::playerUnderLoad() {
     const QByteArray last = fileBytes(s, nodes).repeated(2); // the loop goes on
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(out.data()), 4000),
              last.mid(static_cast<qsizetype>(4 * at), 4000));
+}
+
+// What was written but not yet heard is written again from the sound's frame that was there:
+// a change or a seek begins at once, not after the buffer.
+void TestPreview::unwriteReplacesWhatWasWritten() {
+    const EnvelopeNodes nodes = rampNodes(16);
+    SampleSettings second = settingsOf(16, 1, 44100, 1);
+    second.Harmonics[0] = {660, 40, 0, 1};
+    const QByteArray secondFile = fileBytes(second, nodes);
+    const PreviewFormat format{44100, 1, 16};
+    PreviewPlayer player;
+    player.publish(make_preview_sound(settingsOf(16, 1, 44100, 1), nodes));
+    std::vector<std::uint8_t> out(2 * 3000);
+    QVERIFY(!player.unwrite(10)); // nothing written yet
+    QVERIFY(player.fill(out.data(), 3000, format));
+    player.publish(make_preview_sound(second, nodes));
+    QVERIFY(player.unwrite(1000));
+    QCOMPARE(player.tap().written(), 2000);
+    QVERIFY(player.fill(out.data(), 1000, format));
+    QCOMPARE(player.position(), 3000);
+    QCOMPARE(player.tap().written(), 3000);
+    const int fade = 44100 * PreviewPlayer::kFadeMs / 1000;
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(out.data()) + 2 * fade, 2 * (1000 - fade)),
+             secondFile.mid(2 * (2000 + fade), 2 * (1000 - fade)));
+    // A seek is taken back to the same place: the sound from its start at once.
+    player.seek(0);
+    QVERIFY(player.unwrite(500));
+    QVERIFY(player.fill(out.data(), 500, format));
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(out.data()), 1000), secondFile.left(1000));
+    QCOMPARE(player.tap().written(), 3000);
+    // A seek the audio thread took up before the frames were taken back is kept.
+    player.seek(0);
+    QVERIFY(player.fill(out.data(), 300, format));
+    QVERIFY(player.unwrite(400));
+    QVERIFY(player.fill(out.data(), 500, format));
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(out.data()), 1000), secondFile.left(1000));
+    // Nothing, or more than is kept, cannot be taken back.
+    QVERIFY(!player.unwrite(0));
+    QVERIFY(!player.unwrite(static_cast<std::int64_t>(PreviewTap::kFrames)));
 }
 
 void TestPreview::playerOnceAndSeek() {

@@ -30,6 +30,7 @@ bool PreviewPlayer::fill(std::uint8_t* out, std::size_t frames, const PreviewFor
             handover_.hold(kFading, heard_);
             fade_ = {heard_, 0,
                      std::max<std::int64_t>(1, newest->plan.sampleRate * kFadeMs / 1000)};
+            fadeIndex_ = tap_.written();
         } else {
             fade_ = {};
         }
@@ -38,6 +39,8 @@ bool PreviewPlayer::fill(std::uint8_t* out, std::size_t frames, const PreviewFor
     }
     if (const std::int64_t seek = seekTo_.exchange(-1); seek >= 0) {
         playhead_ = seek;
+        seekIndex_ = tap_.written();
+        seekFrame_ = seek;
         finished_.store(false);
     }
     const bool loop = looping_.load();
@@ -68,6 +71,26 @@ bool PreviewPlayer::fill(std::uint8_t* out, std::size_t frames, const PreviewFor
     node_.store(total > 0 ? static_cast<std::int32_t>(std::min<std::int64_t>(playhead_, total - 1) *
                                                       kPictureColumns / total)
                           : 0);
+    return true;
+}
+
+bool PreviewPlayer::unwrite(std::int64_t frames) {
+    if (frames <= 0 || frames > static_cast<std::int64_t>(PreviewTap::kFrames) / 2)
+        return false;
+    const std::int64_t back = tap_.written() - frames;
+    if (back < 0)
+        return false;
+    const std::int64_t frame = tap_.frameAt(back);
+    // Silence was written there: past the end of a sound played once, or with no sound.
+    playhead_ = frame >= 0 ? frame : heard_ != nullptr ? heard_->plan.frames : 0;
+    // A seek or a change taken up in the frames taken back begins again where they begin.
+    if (seekIndex_ >= back) {
+        playhead_ = seekFrame_;
+        finished_.store(false);
+    }
+    if (fadeIndex_ >= back && fade_.from != nullptr)
+        fade_.done = 0;
+    tap_.rewind(back);
     return true;
 }
 

@@ -56,12 +56,18 @@ public:
     /// The frames written last, for a scope and a meter.
     const PreviewTap& tap() const { return tap_; }
 
-    // The audio thread's side.
+    // The audio thread's side, or that of a thread the audio thread cannot run beside (the
+    // output's lock keeps them apart).
 
     /// Writes `frames` frames of the newest sound at the playhead into `out`, which a stream
     /// of `format` plays. Silence, and false, while the newest sound has another format (the
     /// window then opens a stream of its format) or before the first publish.
     bool fill(std::uint8_t* out, std::size_t frames, const PreviewFormat& format);
+    /// Takes back the last `frames` frames written (the output replaces them before they are
+    /// heard): the next `fill` writes in their place, from the sound's frame that was written
+    /// there, so that the newest sound and seek begin there. False, changing nothing, when
+    /// they are more than a second's worth or none.
+    bool unwrite(std::int64_t frames);
 
 private:
     // The audio thread's hold slots: the sound heard now, the one fading out, and the one
@@ -77,6 +83,10 @@ private:
     const PreviewSound* heard_ = nullptr;
     PreviewGenerator::Fade fade_;
     std::int64_t playhead_ = 0;
+    // Where in the tap the last seek and the last fade were taken up, for `unwrite`.
+    std::int64_t seekIndex_ = -1;
+    std::int64_t seekFrame_ = 0;
+    std::int64_t fadeIndex_ = -1;
     // Shared with the window.
     std::atomic<bool> looping_{true};
     std::atomic<std::int64_t> seekTo_{-1};

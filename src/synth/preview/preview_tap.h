@@ -28,6 +28,12 @@ public:
     void write(const std::uint8_t* bytes, std::size_t n, int channels, int bits, std::int64_t frame,
                std::int64_t frames, bool loop);
 
+    /// Forgets the frames written after the first `written` (fewer than kFrames ago): the
+    /// next write goes in their place.
+    void rewind(std::int64_t written) { written_.store(written, std::memory_order_release); }
+    /// The frame of the sound that the frame written at `index` came from, -1 for silence.
+    std::int64_t frameAt(std::int64_t index) const;
+
     // The window's side.
 
     /// How many frames were written since the start.
@@ -43,7 +49,6 @@ public:
 
 private:
     std::int16_t sampleAt(std::int64_t index) const;
-    std::int64_t frameAt(std::int64_t index) const;
 
     std::unique_ptr<std::atomic<std::int16_t>[]> samples_;
     std::unique_ptr<std::atomic<std::int64_t>[]> frames_;

@@ -1,0 +1,445 @@
+// Measures the live preview against a real sound server: a private PulseAudio server with a
+// null sink, started and stopped here, whose monitor is recorded at 1 ms reads with the time
+// each sample arrived (the low-latency record stream also keeps the null sink rendering near
+// real time). The real window runs (offscreen) with the real PulseAudio output; events are
+// sent to it as a user's would be, and times are taken on the same monotonic clock.
+//   key -> sound:  note keys pressed at random intervals while the preview plays once and has
+//                  fallen silent; from the key event to the first recorded sample of the onset;
+//   edit -> sound: while the preview loops silence, half the edits type a harmonic's amplitude
+//                  from 0 to 100 %, half begin a pen stroke that makes a silent column full
+//                  (with "С места правки", so the playhead moves there); from the event to the
+//                  first recorded sample that differs (is not silence);
+//   soak:          a steady tone looped while pen strokes (drawing and erasing, never silencing
+//                  a column) come at about 100 a second and ondulo-render writes the longest
+//                  sound in a loop beside it; the stream's underflows, and the gaps (three or
+//                  more zero samples in a row) in the recording.
+// Also the generator's cost: the player filling 5 ms blocks of ten rows at 48 kHz stereo, in
+// per cent of one core.
+// The figures include the recording path (a read of 1 ms and the record stream's latency,
+// printed beside them), so they are upper bounds of what a listener would hear.
+// Usage: preview_latency_bench [--presses N] [--edits N] [--soak-seconds S] [--seed N]
+//        (defaults 200, 200, 600, 1).
+#include "main_form/main_form.h"
+#include "main_form/picture_box.h"
+#include "main_form/user_dialogs.h"
+#include "monitor_recorder.h"
+#include "preview/preview_form.h"
+#include "preview/pulse_output.h"
+#include "private_sound_server.h"
+#include "synth/preview/preview_player.h"
+#include "window_mouse.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <optional>
+#include <random>
+#include <thread>
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kRecordRate = 44100;
+
+// No box is ever wanted here: say it and go on.
+class BenchDialogs : public ondulo::UserDialogs {
+public:
+    void messageBox(const QString& text) override { say(text); }
+    void warningBox(QWidget*, const QString& text) override { say(text); }
+    void errorBox(QWidget*, const QString& text) override { say(text); }
+    bool execute(QWidget*, ondulo::FileDialog&) override { return false; }
+
+private:
+    static void say(const QString& text) { std::fprintf(stderr, "window: %s\n", qPrintable(text)); }
+};
+
+// Runs the window's event loop for `ms` milliseconds, its timers at their own times.
+void run(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+double msBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+struct Figures {
+    std::vector<double> ms;
+    int loudBefore = 0; ///< events left out: the 40 ms before them were not silent
+    int unheard = 0;    ///< events left out: nothing heard within a second
+
+    void add(const std::optional<double>& ms, bool loud) {
+        if (ms)
+            this->ms.push_back(*ms);
+        else if (loud)
+            ++loudBefore;
+        else
+            ++unheard;
+    }
+
+    double percentile(double q) const {
+        std::vector<double> sorted = ms;
+        std::sort(sorted.begin(), sorted.end());
+        const auto rank =
+            static_cast<std::size_t>(std::ceil(q * static_cast<double>(sorted.size())));
+        return sorted[std::max<std::size_t>(rank, 1) - 1];
+    }
+    void row(const char* name, const char* goal) const {
+        if (ms.empty()) {
+            std::printf("| %s | - | - | - | - | 0 | %d, %d | %s |\n", name, loudBefore, unheard,
+                        goal);
+            return;
+        }
+        std::printf("| %s | %.1f | %.1f | %.1f | %.1f | %zu | %d, %d | %s |\n", name,
+                    percentile(0.5), percentile(0.95), percentile(0.99), percentile(1.0), ms.size(),
+                    loudBefore, unheard, goal);
+    }
+};
+
+class Bench {
+public:
+    Bench(TF1& window, ondulo::PulseOutput& output, MonitorRecorder& recorder, unsigned seed)
+        : window_(window), form_(*window.PreviewForm),
+          picture_(window.findChild<ondulo::PictureBox*>("BMP_sample")), mouse_(window, picture_),
+          output_(output), recorder_(recorder), random_(seed) {}
+
+    Figures keyToSound(int presses);
+    struct Edits {
+        Figures harmonic, envelope, all;
+    };
+    Edits editToSound(int edits);
+    struct Soak {
+        std::int64_t underruns = 0;
+        int gaps = 0;
+        double gapMs = 0;
+        int strokes = 0;
+        int renders = 0;
+        double seconds = 0;
+    };
+    Soak soak(int seconds);
+
+private:
+    int uniform(int low, int high) { return std::uniform_int_distribution(low, high)(random_); }
+    QLineEdit* edit(const char* name) { return window_.findChild<QLineEdit*>(name); }
+    QCheckBox* box(const char* name) { return form_.findChild<QCheckBox*>(name); }
+    // Types `text` over the whole of `name`'s text, in one key event.
+    void type(const char* name, const QString& text) {
+        QLineEdit* line = edit(name);
+        line->selectAll();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+        QApplication::sendEvent(line, &press);
+    }
+    void stroke(Qt::MouseButton button, int x0, int y0, int x1, int y1) {
+        mouse_.press(button, x0, y0);
+        mouse_.move(x1, y1);
+        mouse_.release(button, x1, y1);
+    }
+    // A clear picture with columns `from` .. `to` drawn at `row` (0 the top: full), in a
+    // stroke that begins right of the marker (kept over columns 0..2) and goes one pixel
+    // beyond `from`: a line leaves out its last pixel.
+    void picture(int from, int to, int row) {
+        window_.ClearButtonClick();
+        stroke(Qt::LeftButton, to, row, from - 1, row);
+    }
+    /// The time from `event` to the first recorded sample that is not silence; nothing when
+    /// none came within a second or, setting `loud`, the 40 ms before the event were not silent.
+    std::optional<double> heardAfter(Clock::time_point event, bool& loud);
+
+    TF1& window_;
+    TPreviewForm& form_;
+    ondulo::PictureBox* picture_;
+    Mouse mouse_;
+    ondulo::PulseOutput& output_;
+    MonitorRecorder& recorder_;
+    std::mt19937 random_;
+};
+
+// The window's loop runs meanwhile.
+std::optional<double> Bench::heardAfter(Clock::time_point event, bool& loud) {
+    loud = false;
+    const std::int64_t from = recorder_.firstAfter(event - 40ms);
+    std::int64_t next = from;
+    std::optional<double> heard;
+    bool done = false;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const std::int64_t count = recorder_.count();
+        for (; next < count && !done; ++next) {
+            if (recorder_.sample(next) == 0)
+                continue;
+            if (recorder_.timeOf(next) >= event)
+                heard = msBetween(event, recorder_.timeOf(next));
+            else
+                loud = true;
+            done = true;
+        }
+        if (done || Clock::now() - event > 1s)
+            loop.quit();
+    });
+    poll.start(1);
+    loop.exec();
+    return heard;
+}
+
+Figures Bench::keyToSound(int presses) {
+    // A burst of 20 columns at the start of a second's silence, played once: each key plays it
+    // from its start, transposed.
+    type("Edit1", "440");
+    type("Edit11", "50");
+    picture(0, 19, 0);
+    box("RepeatBox")->setChecked(false);
+    form_.play(0);
+    run(1500);
+    Figures figures;
+    for (int k = 0; k < presses; ++k) {
+        run(uniform(150, 400));
+        static constexpr Qt::Key kKeys[] = {Qt::Key_Z, Qt::Key_X, Qt::Key_C, Qt::Key_V, Qt::Key_B,
+                                            Qt::Key_N, Qt::Key_M, Qt::Key_A, Qt::Key_S, Qt::Key_D,
+                                            Qt::Key_F, Qt::Key_G, Qt::Key_H, Qt::Key_J};
+        const Qt::Key key = kKeys[uniform(0, 13)];
+        QKeyEvent note(QEvent::KeyPress, key, Qt::NoModifier,
+                       QString(QChar(static_cast<char16_t>(key))).toLower());
+        const Clock::time_point event = Clock::now();
+        QApplication::sendEvent(&form_, &note);
+        bool loud = false;
+        const auto ms = heardAfter(event, loud);
+        figures.add(ms, loud);
+    }
+    form_.stop();
+    return figures;
+}
+
+Bench::Edits Bench::editToSound(int edits) {
+    Edits figures;
+    box("RepeatBox")->setChecked(true);
+    box("FromEditBox")->setChecked(true);
+    for (int k = 0; k < edits; ++k) {
+        const bool harmonic = k % 2 == 0;
+        if (harmonic) {
+            // A full envelope and a silent row: the row from 0 to 100 %.
+            if (k == 0 || edit("Edit11")->text() != "0") {
+                picture(0, 440, 0);
+                type("Edit11", "0");
+            }
+        } else {
+            // A clear picture and a row at 50 %: a stroke makes a column full.
+            type("Edit11", "50");
+            window_.ClearButtonClick();
+        }
+        if (!form_.playing())
+            form_.play(0);
+        run(uniform(100, 300));
+        const Clock::time_point event = Clock::now();
+        if (harmonic) {
+            type("Edit11", "100");
+        } else {
+            const int x = uniform(5, 430);
+            mouse_.press(Qt::LeftButton, x, 0);
+            mouse_.move(x + 1, 0);
+            mouse_.release(Qt::LeftButton, x + 1, 0);
+        }
+        bool loud = false;
+        const auto ms = heardAfter(event, loud);
+        (harmonic ? figures.harmonic : figures.envelope).add(ms, loud);
+        figures.all.add(ms, loud);
+        if (harmonic)
+            type("Edit11", "0");
+    }
+    form_.stop();
+    return figures;
+}
+
+Bench::Soak Bench::soak(int seconds) {
+    Soak result;
+    // A 1000 Hz tone over an envelope at half height that the strokes never go below.
+    type("Edit1", "1000");
+    type("Edit11", "40");
+    picture(0, 440, 50);
+    box("RepeatBox")->setChecked(true);
+    box("FromEditBox")->setChecked(false);
+    form_.play(0);
+    run(500);
+
+    // The longest sound, rendered again and again beside the window.
+    QTemporaryDir renders;
+    std::atomic<bool> done{false};
+    std::atomic<int> rendered{0};
+    const std::string command =
+        std::string(ONDULO_RENDER) + " --quiet --settings default.set --rate 44100 --channels 2" +
+        " --bits 16 --duration 1521 --harmonics 10 --output '" +
+        renders.filePath("longest.wav").toStdString() + "' default.bmp >/dev/null";
+    std::thread renderer([&] {
+        while (!done.load())
+            if (std::system(command.c_str()) == 0)
+                ++rendered;
+    });
+
+    const std::int64_t underrunsBefore = output_.underruns();
+    const Clock::time_point start = Clock::now();
+    QTimer pen;
+    pen.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&pen, &QTimer::timeout, [&] {
+        const int x = uniform(5, 430);
+        const int y = uniform(0, 40);
+        const Qt::MouseButton button = uniform(0, 3) == 0 ? Qt::RightButton : Qt::LeftButton;
+        stroke(button, x, y, x + uniform(1, 10), std::clamp(y + uniform(-5, 5), 0, 40));
+        ++result.strokes;
+    });
+    pen.start(10);
+    run(seconds * 1000);
+    pen.stop();
+    const Clock::time_point end = Clock::now();
+    result.underruns = output_.underruns() - underrunsBefore;
+    result.seconds = msBetween(start, end) / 1000;
+    done = true;
+    renderer.join();
+    result.renders = rendered.load();
+    form_.stop();
+
+    // Gaps: three or more samples of exact silence in a row, where the tone never has two.
+    const std::int64_t last = recorder_.firstAfter(end);
+    std::int64_t run = 0;
+    for (std::int64_t i = recorder_.firstAfter(start); i < last; ++i) {
+        if (recorder_.sample(i) == 0) {
+            ++run;
+            continue;
+        }
+        if (run >= 3) {
+            ++result.gaps;
+            result.gapMs += 1000.0 * static_cast<double>(run) / kRecordRate;
+        }
+        run = 0;
+    }
+    return result;
+}
+
+// The player filling 5 ms blocks of ten rows, 48 kHz stereo, for `seconds` of sound: the
+// thread's processor time over the sound's time.
+double generatorCostPercent(int seconds) {
+    ondulo::SampleSettings s;
+    s.SampleRate = 48000;
+    s.Channels = 2;
+    s.BitsPerSample = 16;
+    s.Duration = 10;
+    s.HarmonicCount = 10;
+    for (int k = 0; k < 10; ++k)
+        s.Harmonics[static_cast<std::size_t>(k)] = {110 * (k + 1), 9, 30 * k, 1};
+    ondulo::EnvelopeNodes nodes;
+    for (int k = 0; k < ondulo::kPictureColumns; ++k)
+        nodes.set(k, static_cast<std::int16_t>(32767 - k * 40));
+    ondulo::PreviewPlayer player;
+    player.publish(ondulo::make_preview_sound(s, nodes));
+    std::vector<std::uint8_t> block(240 * 4);
+    timespec before{}, after{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+    for (int k = 0; k < seconds * 200; ++k)
+        player.fill(block.data(), 240, {48000, 2, 16});
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+    const double cpu = static_cast<double>(after.tv_sec - before.tv_sec) +
+                       static_cast<double>(after.tv_nsec - before.tv_nsec) / 1e9;
+    return 100 * cpu / seconds;
+}
+
+int argument(int argc, char** argv, const char* name, int fallback) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0)
+            return std::atoi(argv[i + 1]);
+    return fallback;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int presses = argument(argc, argv, "--presses", 200);
+    const int edits = argument(argc, argv, "--edits", 200);
+    const int soakSeconds = argument(argc, argv, "--soak-seconds", 600);
+    const auto seed = static_cast<unsigned>(argument(argc, argv, "--seed", 1));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    const double cost = generatorCostPercent(60);
+
+    QApplication app(argc, argv);
+    PrivateSoundServer server;
+    std::string error;
+    if (!server.ready(error)) {
+        std::fprintf(stderr, "preview_latency_bench: %s\n", error.c_str());
+        return 1;
+    }
+    MonitorRecorder recorder(std::string(PrivateSoundServer::kSink) + ".monitor", kRecordRate,
+                             soakSeconds + presses + edits + 120);
+    if (!recorder.start(error)) {
+        std::fprintf(stderr, "preview_latency_bench: recording: %s\n", error.c_str());
+        return 1;
+    }
+    // The window in a folder of its own, which its start-up fills.
+    QTemporaryDir folder;
+    QDir::setCurrent(folder.path());
+    BenchDialogs dialogs;
+    auto output = std::make_unique<ondulo::PulseOutput>();
+    ondulo::PulseOutput& pulse = *output;
+    TF1 window(dialogs, {}, nullptr, std::move(output));
+    window.show();
+    window.PreviewForm->show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window)) {
+        std::fprintf(stderr, "preview_latency_bench: the window does not become active\n");
+        return 1;
+    }
+
+    // The marker stays over columns 0..2, out of the strokes' way: a stroke that begins on the
+    // marker begins on it, not on the picture, as for a user.
+    window.DirectPlayTimer.stop();
+    Bench bench(window, pulse, recorder, seed);
+    std::fprintf(stderr, "key -> sound: %d presses\n", presses);
+    const Figures keys = bench.keyToSound(presses);
+    std::fprintf(stderr, "edit -> sound: %d edits\n", edits);
+    const Bench::Edits edited = bench.editToSound(edits);
+    window.PreviewForm->play(0);
+    run(500);
+    const double streamLatency = pulse.latencyMs();
+    const auto [sinkLatency, sinkConfigured] = server.sinkLatencyMs();
+    window.PreviewForm->stop();
+    std::fprintf(stderr, "soak: %d s\n", soakSeconds);
+    const Bench::Soak soak = bench.soak(soakSeconds);
+    recorder.stop();
+
+    std::printf("| measure | p50 ms | p95 ms | p99 ms | max ms | events | left out (loud before, "
+                "unheard) | goal |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
+    keys.row("key -> sound", "p95 <= 20 ms");
+    edited.all.row("edit -> sound", "p95 <= 30 ms");
+    edited.harmonic.row("... a harmonic 0 -> 100 %", "");
+    edited.envelope.row("... a column silent -> full", "");
+    std::printf("\nSoak: %.0f s, %d pen strokes (%.0f a second), %d renders of the longest sound "
+                "beside it: %lld underflows reported by the stream, %d gaps in the recording "
+                "(%.1f ms in all); goal 0.\n",
+                soak.seconds, soak.strokes, soak.strokes / soak.seconds, soak.renders,
+                static_cast<long long>(soak.underruns), soak.gaps, soak.gapMs);
+    std::printf("Stream output latency %.1f ms (target %d ms, requests %d ms); null sink latency "
+                "%.1f ms (configured %.1f ms); record stream latency %.1f ms, reads of 1 ms.\n",
+                streamLatency, ondulo::PulseOutput::kTargetMs, ondulo::PulseOutput::kRequestMs,
+                sinkLatency, sinkConfigured, recorder.latencyMs());
+    const char* priority = pulse.priority() == ondulo::AudioThreadPriority::RealTime ? "real-time"
+                           : pulse.priority() == ondulo::AudioThreadPriority::Raised
+                               ? "raised (nice)"
+                               : "ordinary";
+    std::printf("The output's audio thread ran at %s priority.\n", priority);
+    std::printf("Generator: ten rows at 48 kHz stereo, 5 ms blocks: %.2f %% of one core.\n", cost);
+    return 0;
+}
