@@ -279,9 +279,14 @@ Bench::Soak Bench::soak(int seconds) {
     QTemporaryDir renders;
     std::atomic<bool> done{false};
     std::atomic<int> rendered{0};
+    // Ten rows, as the engine's own benchmark has them.
+    std::string rows;
+    for (int k = 1; k <= 10; ++k)
+        rows += " --harmonic " + std::to_string(k) + "=" + std::to_string(110 * k) + ",9," +
+                std::to_string(30 * k) + ",on";
     const std::string command =
         std::string(ONDULO_RENDER) + " --quiet --settings default.set --rate 44100 --channels 2" +
-        " --bits 16 --duration 1521 --harmonics 10 --output '" +
+        " --bits 16 --duration 1521 --harmonics 10" + rows + " --output '" +
         renders.filePath("longest.wav").toStdString() + "' default.bmp >/dev/null";
     std::thread renderer([&] {
         while (!done.load())

@@ -35,7 +35,7 @@ public:
     /// The buffer the server is asked to keep, and the size of its requests, in milliseconds:
     /// enough to ride out a busy computer's stalls, since a change does not wait for it to
     /// play out (`replaceBuffered`).
-    static constexpr int kTargetMs = 50;
+    static constexpr int kTargetMs = 100;
     static constexpr int kRequestMs = 5;
     /// How far after the frame being played a replacement begins, in milliseconds: the time
     /// its data takes to reach the server.

@@ -12,6 +12,7 @@ namespace {
 // have, so the shell sees 128 + its number.
 extern "C" void stopRendering(int signal) {
     ondulo::remove_pending_temporary_file();
+    ondulo::end_progress_line_on_signal();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }

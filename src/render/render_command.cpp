@@ -5,21 +5,24 @@
 #include "picture/bitmap_file.h"
 #include "picture/canvas.h"
 #include "qt_path/local_path.h"
+#include "render/render_options.h"
+#include "render/render_report.h"
 #include "render/sound_file_writer.h"
 #include "render/sound_format.h"
 #include "settings/settings_file.h"
-#include "settings/text2int.h"
 #include "synth/sound_plan.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
 #include <set>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace ondulo {
@@ -28,112 +31,73 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: ondulo-render [OPTION...] PICTURE.bmp...\n"
+    "       ondulo-render [OPTION...] --write-settings FILE [PICTURE.bmp...]\n"
     "\n"
     "Synthesises the sound of each envelope picture, as the Start button does, without a "
     "window.\n"
     "\n"
     "Files:\n"
-    "  --settings FILE     sample settings to use (default: default.set in the current "
-    "folder;\n"
-    "                      it is never created)\n"
-    "  --output FILE       the file to write, for one picture only; its extension chooses the\n"
-    "                      format\n"
-    "  --output-dir DIR    write each sound into DIR instead of beside its picture; DIR is\n"
-    "                      created when missing, with its parents\n"
-    "  --format EXT        the format of sounds named after their picture: wav (the default;\n"
-    "                      the bytes of Start), flac, aiff, aif (lossless), ogg (Vorbis),\n"
-    "                      opus (8000, 12000, 16000, 24000 or 48000 Hz), mp3\n"
+    "  -s, --settings FILE   sample settings to use (default: default.set in the current\n"
+    "                        folder; without one, the settings of the window's first start)\n"
+    "  -o, --output FILE     the file to write, for one picture only; its extension chooses\n"
+    "                        the format; - writes to standard output (WAV unless --format\n"
+    "                        says otherwise; FLAC and AIFF go back to their start and need a\n"
+    "                        file), and every message then goes to standard error\n"
+    "  -d, --output-dir DIR  write each sound into DIR instead of beside its picture; DIR is\n"
+    "                        created when missing, with its parents\n"
+    "  -f, --format EXT      the format: wav (the default; the bytes of Start), flac, aiff,\n"
+    "                        aif (lossless), ogg (Vorbis), opus, mp3 (lossy); see\n"
+    "                        --list-formats for the rates each takes\n"
+    "      --write-settings FILE\n"
+    "                        write the settings in effect (the file's, with every option\n"
+    "                        below applied) as a settings file the window opens; with no\n"
+    "                        picture, only that\n"
     "Settings over the file's, read by the window's number rule:\n"
-    "  --rate HZ           sample rate\n"
-    "  --duration S        duration in seconds\n"
-    "  --channels 1|2      mono or stereo\n"
-    "  --bits 8|16         bits per sample\n"
-    "  --harmonics N       number of harmonic rows in use\n"
-    "  --harmonic K=FREQ,AMP,PHASE[,on|off]\n"
-    "                      row K (1 to 10): frequency in Hz, amplitude in per cent of full\n"
-    "                      scale, start phase in degrees, switched on or off; repeatable.\n"
-    "                      A row sounds only when K is at most the number of rows in use\n"
-    "                      (--harmonics) and it is on; without on|off a row keeps its\n"
-    "                      switch from the settings. A warning says when a given row is\n"
-    "                      not heard\n"
+    "      --rate HZ         sample rate\n"
+    "      --duration S      duration in whole seconds\n"
+    "      --channels 1|2    mono or stereo\n"
+    "      --bits 8|16       bits per sample\n"
+    "      --harmonics N     number of harmonic rows in use\n"
+    "      --harmonic K=FREQ,AMP,PHASE[,on|off]\n"
+    "                        row K (1 to 10): frequency in Hz, amplitude in per cent of full\n"
+    "                        scale, start phase in degrees, switched on or off; repeatable.\n"
+    "                        Rows beyond --harmonics are not used, and a row sounds only\n"
+    "                        when it is on; without on|off a row keeps its switch from the\n"
+    "                        settings. A warning says when a given row is not heard\n"
+    "Encoding:\n"
+    "      --quality Q       0 (smallest) to 10 (best): Ogg Vorbis, Ogg Opus and MP3\n"
+    "      --compression N   0 (fastest) to 8 (smallest): FLAC\n"
+    "      --title TEXT, --artist TEXT, --comment TEXT\n"
+    "                        tags, in every format but WAV (which stays the bytes of Start);\n"
+    "                        the software tag \"Ondulo <version>\" is always written\n"
     "Other:\n"
-    "  --quiet             no progress and no warnings\n"
-    "  --help              show this text\n"
-    "  --version           show the version\n"
+    "      --json            report each picture as one JSON object (see the manual page)\n"
+    "      --list-formats    list the formats, lossless or lossy, and their rates\n"
+    "  -q, --quiet           no progress, notes or warnings\n"
+    "  -h, --help            show this text\n"
+    "  -V, --version         show the version\n"
+    "  --                    the arguments after it are pictures\n"
     "\n"
-    "Prints one line per written file: its path and the number of frames. When harmonics add\n"
-    "up beyond the sample range, their sum wraps around (as Start writes it) and sounds\n"
-    "harsh: a warning on standard error gives how many samples did and their peak.\n"
-    "Exit status: 0 success, 1 a picture or the settings failed, 2 usage error. Stopped by\n"
-    "SIGINT, SIGTERM or SIGHUP, it leaves no partial file behind.\n"
+    "The sound lasts the whole seconds of --duration, and has as many frames as the rate gives\n"
+    "in that time, rounded down to a multiple of 441 (one step of the envelope per 441th of\n"
+    "the sound). Prints one line per written file: its path and the number of frames. When\n"
+    "harmonics add up beyond the sample range, their sum wraps around (as Start writes it)\n"
+    "and sounds harsh: a warning on standard error gives how many samples did and their peak.\n"
+    "Exit status: 0 success, 1 a picture, the settings or an output failed, 2 usage error.\n"
+    "Stopped by SIGINT, SIGTERM or SIGHUP, it leaves no partial file behind.\n"
     "\n"
     "Examples:\n"
-    "  ondulo-render --format flac --output-dir sounds *.bmp\n"
+    "  ondulo-render -f flac -d sounds *.bmp\n"
+    "  ondulo-render -o - bell.bmp | aplay\n"
+    "  ondulo-render --rate 22050 --harmonic 1=330,40,0 --write-settings bell.set\n"
     "  for f in 220 330 440 660; do\n"
-    "      ondulo-render --harmonic 1=$f,40,0 --output bell-$f.ogg bell.bmp\n"
+    "      ondulo-render --harmonic 1=$f,40,0 -o bell-$f.ogg bell.bmp\n"
     "  done\n";
 
-/// A change of the settings named on the command line.
-using Override = std::function<void(SampleSettings&)>;
+constexpr const char* kDefaultSettings = "default.set";
 
-struct Arguments {
-    std::string settings = "default.set";
-    std::optional<std::string> output;
-    std::optional<std::string> outputDir;
-    SoundFormat format = *format_for_extension("wav");
-    bool quiet = false;
-    std::vector<Override> overrides;
-    std::vector<int> harmonicRows; ///< the rows given by --harmonic, 1 to 10
-    std::vector<std::string> pictures;
-};
-
-/// A usage error: its text, printed before the usage.
-struct UsageError {
-    std::string text;
-};
-
-bool samePath(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    return std::filesystem::weakly_canonical(a, ec) == std::filesystem::weakly_canonical(b, ec);
-}
-
-// What is wrong with a number the window's rule refused: a fault on a digit, or past the end
-// of a text with digits, is a number too large for 32 bits.
-std::string numberFault(const std::string& text, int position) {
-    const auto at = static_cast<std::size_t>(position - 1);
-    const std::size_t start = text.find_first_not_of(" +-");
-    const bool hex = start != std::string::npos &&
-                     (text.find_first_of("$xX", start) == start ||
-                      text.compare(start, 2, "0x") == 0 || text.compare(start, 2, "0X") == 0);
-    const auto isDigit = [hex](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return hex ? std::isxdigit(u) != 0 : std::isdigit(u) != 0;
-    };
-    // Past the end: whether the number had any digit after its prefix.
-    const std::size_t digits = start == std::string::npos ? text.size()
-                               : hex                      ? start + (text[start] == '0' ? 2 : 1)
-                                                          : start;
-    const bool digitThere =
-        at < text.size()
-            ? isDigit(text[at])
-            : digits < text.size() &&
-                  std::any_of(text.begin() + static_cast<long>(digits), text.end(), isDigit);
-    if (digitThere)
-        return "out of range: the number must lie within -2147483648..2147483647 (8 hexadecimal "
-               "digits)";
-    if (at >= text.size())
-        return "no number: digits are missing at position " + std::to_string(position);
-    return std::string("not a number: '") + text[at] + "' at position " + std::to_string(position) +
-           " is not a digit";
-}
-
-// A number by the window's rule (decimal, or hexadecimal after $, x or 0x).
-std::int32_t number(const std::string& option, const std::string& text) {
-    const Text2IntResult read = Text2Int(text);
-    if (read.position != 0)
-        throw UsageError{option + " " + text + ": " + numberFault(text, read.position)};
-    return read.value;
-}
+// Whether a progress line is open on the terminal, for a signal that ends the program.
+volatile std::sig_atomic_t progressLineOpen = 0;
 
 // The renderer's words for settings from which no sound can be made.
 std::string refusalText(const PlanRefusal& refusal) {
@@ -157,120 +121,17 @@ std::string refusalText(const PlanRefusal& refusal) {
     return {};
 }
 
-Override field(const std::string& option, const std::string& text,
-               std::int32_t SampleSettings::*member) {
-    const std::int32_t value = number(option, text);
-    return [member, value](SampleSettings& s) { s.*member = value; };
-}
-
-/// A --harmonic option: the row it names (1 to 10) and its change of the settings.
-struct RowOverride {
-    int row;
-    Override change;
-};
-
-// K=FREQ,AMP,PHASE[,on|off]
-RowOverride harmonic(const std::string& text) {
-    const auto equals = text.find('=');
-    if (equals == std::string::npos)
-        throw UsageError{"--harmonic " + text + ": give K=FREQ,AMP,PHASE[,on|off]"};
-    const std::int32_t row = number("--harmonic", text.substr(0, equals));
-    if (row < 1 || row > SampleSettings::kRows)
-        throw UsageError{"--harmonic " + text + ": the row K is 1 to 10"};
-    std::vector<std::string> parts;
-    std::string rest = text.substr(equals + 1);
-    for (std::size_t comma; (comma = rest.find(',')) != std::string::npos; rest.erase(0, comma + 1))
-        parts.push_back(rest.substr(0, comma));
-    parts.push_back(rest);
-    if (parts.size() < 3 || parts.size() > 4 ||
-        (parts.size() == 4 && parts[3] != "on" && parts[3] != "off"))
-        throw UsageError{"--harmonic " + text + ": give K=FREQ,AMP,PHASE[,on|off]"};
-    const Harmonic values{number("--harmonic", parts[0]), number("--harmonic", parts[1]),
-                          number("--harmonic", parts[2]), 0};
-    const std::optional<std::int32_t> enabled =
-        parts.size() == 4 ? std::optional<std::int32_t>(parts[3] == "on" ? 1 : 0) : std::nullopt;
-    return {row, [row, values, enabled](SampleSettings& s) {
-                Harmonic& h = s.Harmonics[static_cast<std::size_t>(row - 1)];
-                h.Frequency = values.Frequency;
-                h.Amplitude = values.Amplitude;
-                h.Phase = values.Phase;
-                if (enabled)
-                    h.Enabled = *enabled;
-            }};
-}
-
-SoundFormat formatOf(const std::string& extension, const std::string& what) {
-    const auto format = format_for_extension(extension);
-    if (!format)
-        throw UsageError{what + ": no such format; the formats are " + known_extensions()};
-    return *format;
-}
-
-Arguments parse(int argc, const char* const* argv) {
-    Arguments args;
-    const auto value = [&](int& i) -> std::string {
-        if (i + 1 >= argc)
-            throw UsageError{std::string("option ") + argv[i] + " needs a value"};
-        return argv[++i];
-    };
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--settings")
-            args.settings = value(i);
-        else if (arg == "--output")
-            args.output = value(i);
-        else if (arg == "--output-dir")
-            args.outputDir = value(i);
-        else if (arg == "--format") {
-            const std::string ext = value(i);
-            args.format = formatOf(ext, "--format " + ext);
-        } else if (arg == "--quiet")
-            args.quiet = true;
-        else if (arg == "--rate")
-            args.overrides.push_back(field(arg, value(i), &SampleSettings::SampleRate));
-        else if (arg == "--duration")
-            args.overrides.push_back(field(arg, value(i), &SampleSettings::Duration));
-        else if (arg == "--channels")
-            args.overrides.push_back(field(arg, value(i), &SampleSettings::Channels));
-        else if (arg == "--bits")
-            args.overrides.push_back(field(arg, value(i), &SampleSettings::BitsPerSample));
-        else if (arg == "--harmonics")
-            args.overrides.push_back(field(arg, value(i), &SampleSettings::HarmonicCount));
-        else if (arg == "--harmonic") {
-            RowOverride given = harmonic(value(i));
-            args.overrides.push_back(std::move(given.change));
-            args.harmonicRows.push_back(given.row);
-        } else if (!arg.empty() && arg[0] == '-' && arg != "-")
-            throw UsageError{"unknown option " + arg};
-        else
-            args.pictures.push_back(arg);
-    }
-    if (args.pictures.empty())
-        throw UsageError{"give at least one picture"};
-    if (args.output && args.pictures.size() > 1)
-        throw UsageError{"--output takes one picture only; use --output-dir for several"};
-    if (args.output && args.outputDir)
-        throw UsageError{"give --output or --output-dir, not both"};
-    if (args.output) {
-        const std::string ext = extension_of(*args.output);
-        args.format = formatOf(ext.empty() ? ext : ext.substr(1), "--output " + *args.output);
-        if (samePath(*args.output, args.pictures.front()) || samePath(*args.output, args.settings))
-            throw UsageError{"the output would replace an input file: " + *args.output};
-    }
-    return args;
-}
-
-std::string outputFor(const Arguments& args, const std::string& picture) {
+std::string outputFor(const RenderOptions& args, const std::string& picture) {
     if (args.output)
         return *args.output;
-    const std::string named = change_extension(picture, std::string(args.format.extension));
+    const std::string named = change_extension(picture, std::string(args.outputFormat().extension));
     if (!args.outputDir)
         return named;
     return (std::filesystem::path(*args.outputDir) / file_name_part(named)).string();
 }
 
 // Two pictures written to one file would leave only the last one's sound.
-void refuseClashingOutputs(const Arguments& args) {
+void refuseClashingOutputs(const RenderOptions& args) {
     std::map<std::filesystem::path, std::string> writers;
     for (const std::string& picture : args.pictures) {
         std::error_code ec;
@@ -286,7 +147,8 @@ void refuseClashingOutputs(const Arguments& args) {
 
 // A row given on the command line that the settings leave silent is told of, with the way to
 // hear it: the window has the same rule, where the greyed edits show it.
-void warnOfSilentRows(const Arguments& args, const SampleSettings& settings, std::ostream& err) {
+void warnOfSilentRows(const RenderOptions& args, const SampleSettings& settings,
+                      std::ostream& err) {
     std::set<int> told;
     for (const int row : args.harmonicRows) {
         if (row_in_use(settings, row - 1) || !told.insert(row).second)
@@ -300,50 +162,123 @@ void warnOfSilentRows(const Arguments& args, const SampleSettings& settings, std
     }
 }
 
+bool isPicture(const std::string& path) {
+    std::string extension = extension_of(path);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".bmp";
+}
+
+bool standardOutputIsPipe() {
+    return ::lseek(STDOUT_FILENO, 0, SEEK_CUR) < 0 && errno == ESPIPE;
+}
+
+/// The settings in effect: the named file's, or default.set's here, or the first start's;
+/// then the options'. Throws what loading throws.
+SampleSettings effectiveSettings(const RenderOptions& args, std::ostream& err) {
+    SampleSettings settings;
+    std::error_code ec;
+    if (args.settings || std::filesystem::exists(kDefaultSettings, ec)) {
+        LoadSampleSettings(settings, args.settings.value_or(kDefaultSettings));
+    } else {
+        settings = first_start_settings();
+        if (!args.quiet)
+            err << "ondulo-render: no " << kDefaultSettings
+                << " here: using the first-start settings\n";
+    }
+    for (const SettingsOverride& change : args.overrides)
+        change(settings);
+    return settings;
+}
+
+int usageError(const std::string& text, std::ostream& err) {
+    err << "ondulo-render: " << text << "\nTry 'ondulo-render --help' for more information.\n";
+    return 2;
+}
+
 } // namespace
+
+void end_progress_line_on_signal() noexcept {
+    if (progressLineOpen != 0) {
+        const char newline = '\n';
+        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, &newline, 1);
+    }
+}
 
 int run_render(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
                bool showProgress) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
+    RenderOptions args;
+    try {
+        args = parse_render_options(argc, argv);
+        if (args.help) {
             out << kUsage;
             return 0;
         }
-        if (arg == "--version") {
+        if (args.version) {
             out << "ondulo-render " << ONDULO_VERSION << "\n";
             return 0;
         }
-    }
-    Arguments args;
-    try {
-        args = parse(argc, argv);
+        if (args.listFormats) {
+            out << format_table();
+            return 0;
+        }
         refuseClashingOutputs(args);
     } catch (const UsageError& e) {
-        err << "ondulo-render: " << e.text << "\n" << kUsage;
-        return 2;
+        return usageError(e.text, err);
     }
+    const SoundFormat format = args.outputFormat();
+    if (args.toStandardOutput() && !format.pipes && !args.pictures.empty() &&
+        standardOutputIsPipe())
+        return usageError(std::string(format.name) +
+                              " cannot be written to a pipe: it goes back to its start when "
+                              "finished; give a file, or --format wav, ogg, opus or mp3",
+                          err);
+    // With the sound on standard output, everything else goes to standard error.
+    std::ostream& report = args.toStandardOutput() ? err : out;
     showProgress = showProgress && !args.quiet;
 
     SampleSettings settings;
     std::optional<SoundPlan> plan;
+    const std::string settingsName = args.settings.value_or(kDefaultSettings);
+    std::string settingsError;
     try {
-        LoadSampleSettings(settings, args.settings);
-        for (const Override& change : args.overrides)
-            change(settings);
+        settings = effectiveSettings(args, err);
         PlanRefusal refusal{};
         plan = plan_sound(settings, &refusal);
-        if (!plan) {
-            err << "ondulo-render: " << refusalText(refusal) << "\n";
+        if (!plan)
+            settingsError = refusalText(refusal);
+        else if (!args.pictures.empty() && !format.takesRate(plan->sampleRate))
+            settingsError = std::string(format.name) + " takes only the rates " +
+                            format.rateList() + " Hz, not " + std::to_string(plan->sampleRate) +
+                            " Hz; give --rate with one of them";
+    } catch (const std::exception& error) {
+        settingsError = settingsName + ": " + with_full_stop(error.what());
+    }
+    if (!settingsError.empty()) {
+        err << "ondulo-render: " << settingsError << "\n";
+        if (args.json)
+            for (const std::string& picture : args.pictures)
+                report << json_line({picture, outputFor(args, picture),
+                                     std::string(format.extension), 0, 0, 0, 0, 0, 0,
+                                     settingsError});
+        return 1;
+    }
+    if (args.writeSettings) {
+        try {
+            SaveSampleSettings(settings, *args.writeSettings);
+        } catch (const std::exception& error) {
+            err << "ondulo-render: " << *args.writeSettings << ": " << with_full_stop(error.what())
+                << "\n";
             return 1;
         }
-    } catch (const std::exception& error) {
-        err << "ondulo-render: " << args.settings << ": " << with_full_stop(error.what()) << "\n";
-        return 1;
     }
     if (!args.quiet)
         warnOfSilentRows(args, settings, err);
-    if (args.outputDir) {
+    if (!args.quiet && format.major == 0 &&
+        !(args.encode.title + args.encode.artist + args.encode.comment).empty())
+        err << "ondulo-render: warning: WAV is written as Start writes it, without tags: "
+               "--title, --artist and --comment are not written\n";
+    if (args.outputDir && !args.pictures.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(*args.outputDir, ec);
         if (ec) {
@@ -354,50 +289,74 @@ int run_render(int argc, const char* const* argv, std::ostream& out, std::ostrea
     }
 
     bool failed = false;
-    for (const std::string& picture : args.pictures) {
-        const auto fail = [&](const std::string& why) {
-            err << "ondulo-render: " << picture << ": " << why << "\n";
-            failed = true;
+    const std::size_t count = args.pictures.size();
+    for (std::size_t index = 0; index < count; ++index) {
+        const std::string& picture = args.pictures[index];
+        RenderResult result;
+        result.picture = picture;
+        result.output = outputFor(args, picture);
+        result.format = std::string(format.extension);
+        result.sampleRate = plan->sampleRate;
+        result.channels = plan->channels;
+        result.bits = plan->bitsPerSample;
+        const auto finish = [&](const std::optional<std::string>& error) {
+            result.error = error;
+            failed = failed || error.has_value();
+            if (args.json)
+                report << json_line(result) << std::flush;
+            else if (!error)
+                report << result.output << " " << result.frames << "\n" << std::flush;
         };
-        if (extension_of(picture) != ".bmp") {
-            fail("not a BMP picture: its name must end in .bmp (in small letters)");
+        if (!isPicture(picture)) {
+            err << "ondulo-render: " << picture
+                << ": not a BMP picture: its name must end in .bmp\n";
+            finish("not a BMP picture: its name must end in .bmp");
             continue;
         }
-        const std::string output = outputFor(args, picture);
         EnvelopeNodes nodes;
         try {
             const Canvas canvas(load_bitmap(from_local_path(picture)));
             nodes = extract_envelope(canvas.blackMask(), settings.BitsPerSample);
         } catch (const std::exception& error) {
-            fail(with_full_stop(error.what()));
+            err << "ondulo-render: " << picture << ": " << with_full_stop(error.what()) << "\n";
+            finish(with_full_stop(error.what()));
             continue;
         }
+        const std::string counter =
+            count > 1 ? "[" + std::to_string(index + 1) + "/" + std::to_string(count) + "] " : "";
         try {
             NodeProgress progress;
             if (showProgress)
-                progress = [&err, &picture](int node) {
-                    if (node % 8 == 0)
-                        err << "\r" << picture << " " << (node * 100 / kPictureColumns) << "%"
-                            << std::flush;
+                progress = [&err, &picture, &counter](int node) {
+                    if (node % 8 == 0) {
+                        progressLineOpen = 1;
+                        err << "\r" << counter << picture << " " << (node * 100 / kPictureColumns)
+                            << "%" << std::flush;
+                    }
                 };
             SampleStats stats;
-            const std::int64_t frames = write_sound_file(
-                output, args.format, Synthesizer(settings, *plan, nodes), progress, &stats);
+            result.frames =
+                write_sound_file(result.output, format, Synthesizer(settings, *plan, nodes),
+                                 args.encode, progress, &stats);
             if (showProgress)
-                err << "\r" << picture << " 100%\n";
-            out << output << " " << frames << "\n";
+                err << "\r" << counter << picture << " 100%\n";
+            progressLineOpen = 0;
+            result.wrapped = stats.wrapped;
+            result.peakPercent =
+                static_cast<int>(stats.peak * 100 / full_scale(settings.BitsPerSample));
             if (stats.wrapped > 0 && !args.quiet)
-                err << "ondulo-render: warning: " << output << ": " << stats.wrapped << " of "
-                    << stats.samples << " samples wrapped around the sample range (peak "
-                    << stats.peak * 100 / full_scale(settings.BitsPerSample)
-                    << " % of full scale) and sound distorted\n";
+                err << "ondulo-render: warning: " << result.output << ": " << stats.wrapped
+                    << " of " << stats.samples << " samples wrapped around the sample range (peak "
+                    << result.peakPercent << " % of full scale) and sound distorted\n";
+            finish(std::nullopt);
         } catch (const std::exception& error) {
-            if (showProgress)
+            if (progressLineOpen != 0)
                 err << "\n";
+            progressLineOpen = 0;
             // The trouble lies with the file being written, not with the picture.
-            err << "ondulo-render: " << output << " (from " << picture
+            err << "ondulo-render: " << result.output << " (from " << picture
                 << "): " << with_full_stop(error.what()) << "\n";
-            failed = true;
+            finish(with_full_stop(error.what()));
         }
     }
     return failed ? 1 : 0;

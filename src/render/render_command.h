@@ -11,4 +11,8 @@ namespace ondulo {
 int run_render(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
                bool showProgress);
 
+/// Ends an open progress line with a newline, so that the shell's prompt starts on a fresh
+/// line. Async-signal-safe: for handlers of signals that end the program.
+void end_progress_line_on_signal() noexcept;
+
 } // namespace ondulo

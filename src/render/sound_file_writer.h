@@ -6,18 +6,32 @@
 #include "synth/synthesizer.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace ondulo {
 
-/// Writes the sound that `source` synthesises into `path` in `format`. WAV is written by
-/// the program's own writer (the bytes of Start); the other formats by libsndfile, fed the
-/// engine's samples block by block, so memory stays bounded whatever the length. The file
-/// replaces an existing one only when complete. Throws on failure (a format that cannot take
-/// the settings: `std::runtime_error` with a readable text; a file error: `FileError`).
-/// Returns the number of frames written.
+/// How a compressed format is encoded, and the tags written where the format has them.
+struct EncodeOptions {
+    std::optional<int> quality;     ///< 0 (smallest) to 10 (best): a variable bit rate's quality
+    std::optional<int> compression; ///< 0 (fastest) to 8 (smallest): FLAC's level
+    std::string title;
+    std::string artist;
+    std::string comment;
+};
+
+/// The path that names standard output.
+inline constexpr const char* kStandardOutput = "-";
+
+/// Writes the sound that `source` synthesises into `path` (standard output for "-") in
+/// `format`. WAV is written by the program's own writer (the bytes of Start); the other
+/// formats by libsndfile, fed the engine's samples block by block, so memory stays bounded
+/// whatever the length; they carry the software tag "Ondulo <version>" and `options`' tags.
+/// A file replaces an existing one only when complete. Throws on failure (a format that
+/// cannot take the settings: `std::runtime_error` with a readable text; a file error:
+/// `FileError`). Returns the number of frames written.
 std::int64_t write_sound_file(const std::string& path, const SoundFormat& format,
-                              const Synthesizer& source, const NodeProgress& progress = {},
-                              SampleStats* stats = nullptr);
+                              const Synthesizer& source, const EncodeOptions& options = {},
+                              const NodeProgress& progress = {}, SampleStats* stats = nullptr);
 
 } // namespace ondulo

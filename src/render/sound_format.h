@@ -16,12 +16,17 @@ struct SoundFormat {
     int major;
     /// libsndfile's subformat; 0 to take PCM at the settings' bits (lossless formats).
     int subtype;
+    bool lossless;
     /// The only rates the format takes, in Hz; all zero for any rate.
-    std::array<int, 5> rates;
+    std::array<int, 9> rates;
+    bool quality;     ///< takes --quality (a variable bit rate's quality)
+    bool compression; ///< takes --compression (a lossless compression level)
+    bool tags;        ///< holds a title, an artist, a comment and the software
+    bool pipes;       ///< can be written to a pipe: it never goes back to its start
 
     /// Whether the format takes `rate` Hz.
     bool takesRate(int rate) const;
-    /// "8000, 12000, 16000, 24000, 48000"
+    /// "8000, 12000, 16000, 24000, 48000", or "any" when it takes any rate.
     std::string rateList() const;
 };
 
@@ -30,5 +35,8 @@ std::optional<SoundFormat> format_for_extension(std::string_view extension);
 
 /// The extensions that exist, for messages: "wav, flac, aiff, aif, ogg, opus, mp3".
 std::string known_extensions();
+
+/// Every format, one a line: extension, name, lossless or lossy, the rates it takes.
+std::string format_table();
 
 } // namespace ondulo

@@ -78,6 +78,7 @@ private slots:
     void startupFailureStopsTheSequence();
     void enterAfterStartWritesDefaultWav();
     void rendererWritesTheSameBytes();
+    void rendererWithoutSettingsIsTheFirstStart();
     void progressIsDrawn56Times_data();
     void progressIsDrawn56Times();
     void markerTimerReturnsMarker();
@@ -341,6 +342,28 @@ void TestMainForm::rendererWritesTheSameBytes() {
     QCOMPARE(render.exitCode(), 0);
     QCOMPARE(render.readAllStandardOutput(), QByteArray("cli.wav 44100\n"));
     QCOMPARE(readFile(folder.path("cli.wav")), fromWindow);
+}
+
+// In a folder without settings the renderer writes what Start writes after a first start.
+void TestMainForm::rendererWithoutSettingsIsTheFirstStart() {
+    QByteArray fromWindow, picture;
+    {
+        WorkFolder first;
+        RecordingDialogs dialogs;
+        TF1 window(dialogs);
+        window.StartClick();
+        QVERIFY(dialogs.errors.isEmpty());
+        fromWindow = readFile(first.path("default.wav"));
+        picture = readFile(first.path("default.bmp"));
+    }
+    WorkFolder folder;
+    writeFile(folder.path("bell.bmp"), picture);
+    QProcess render;
+    render.start(ONDULO_RENDER, {"bell.bmp"});
+    QVERIFY(render.waitForFinished(60000));
+    QCOMPARE(render.exitCode(), 0);
+    QCOMPARE(folder.entries(), (QStringList{"bell.bmp", "bell.wav"}));
+    QCOMPARE(readFile(folder.path("bell.wav")), fromWindow);
 }
 
 void TestMainForm::progressIsDrawn56Times_data() {

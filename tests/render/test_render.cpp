@@ -3,12 +3,20 @@
 #include "settings/settings_file.h"
 #include "work_folder.h"
 
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QtTest>
 #include <cmath>
 #include <csignal>
+#include <functional>
 #include <optional>
+#include <poll.h>
+#include <pty.h>
 #include <sndfile.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -51,9 +59,12 @@ Decoded decode(const QString& path) {
     SNDFILE* file = sf_open(path.toLocal8Bit().constData(), SFM_READ, &info);
     if (file == nullptr)
         return {};
-    Decoded d{info.format & SF_FORMAT_TYPEMASK, info.samplerate, info.channels, info.frames, {}};
-    d.samples.resize(static_cast<std::size_t>(info.frames * info.channels));
-    d.frames = sf_readf_short(file, d.samples.data(), info.frames);
+    Decoded d{info.format & SF_FORMAT_TYPEMASK, info.samplerate, info.channels, 0, {}};
+    // To the end, whatever the header says: an MP3 without a frame count (one written into a
+    // pipe) has its length only estimated.
+    std::vector<short> block(static_cast<std::size_t>(4096 * info.channels));
+    for (sf_count_t n; (n = sf_readf_short(file, block.data(), 4096)) > 0; d.frames += n)
+        d.samples.insert(d.samples.end(), block.begin(), block.begin() + n * info.channels);
     sf_close(file);
     return d;
 }
@@ -147,6 +158,17 @@ private slots:
     void wrapWarning();
     void interruptedLeavesNothing_data();
     void interruptedLeavesNothing();
+    void withoutSettingsFile();
+    void writesSettings();
+    void optionForms_data();
+    void optionForms();
+    void toStandardOutput_data();
+    void toStandardOutput();
+    void jsonReport();
+    void qualityAndTags_data();
+    void qualityAndTags();
+    void listsFormatsAndRefusesTheirRates();
+    void progressOnATerminal();
 };
 
 void TestRender::writesBesideThePicture() {
@@ -183,6 +205,13 @@ void TestRender::usageErrors_data() {
     QTest::newRow("two pictures to one file")
         << QStringList{"--output-dir", "out", "a/x.bmp", "b/x.bmp"};
     QTest::newRow("one picture twice") << QStringList{"x.bmp", "./x.bmp"};
+    QTest::newRow("--output against --format") << QStringList{"-o", "x.ogg", "-f", "flac", "a.bmp"};
+    QTest::newRow("quality for WAV") << QStringList{"--quality", "5", "a.bmp"};
+    QTest::newRow("compression for Ogg") << QStringList{"--compression=3", "-f", "ogg", "a.bmp"};
+    QTest::newRow("quality 11") << QStringList{"--quality=11", "-f", "mp3", "a.bmp"};
+    QTest::newRow("unknown short option") << QStringList{"-x", "a.bmp"};
+    QTest::newRow("value for a switch") << QStringList{"--json=yes", "a.bmp"};
+    QTest::newRow("short option without value") << QStringList{"a.bmp", "-o"};
 }
 
 void TestRender::usageErrors() {
@@ -191,7 +220,11 @@ void TestRender::usageErrors() {
     const Run run = render(args);
     QCOMPARE(run.code, 2);
     QVERIFY(run.out.isEmpty());
-    QVERIFY(!run.err.isEmpty());
+    // The cause in one line, and where to find help; not the whole usage.
+    const QStringList lines = QString::fromUtf8(run.err).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].startsWith("ondulo-render: "), qPrintable(lines[0]));
+    QCOMPARE(lines[1], QString("Try 'ondulo-render --help' for more information."));
     QCOMPARE(folder.entries(), QStringList{});
     QCOMPARE(render({"--help"}).code, 0);
     QVERIFY(render({"--help"}).out.contains("--settings"));
@@ -201,9 +234,6 @@ void TestRender::failures_data() {
     QTest::addColumn<QString>("settingsFile");
     QTest::addColumn<QString>("picture");
     QTest::addColumn<QString>("error");
-    QTest::newRow("no default.set") << ""
-                                    << "p.bmp"
-                                    << "File not found.";
     QTest::newRow("short settings") << "short"
                                     << "p.bmp"
                                     << "Read beyond end of file.";
@@ -218,8 +248,8 @@ void TestRender::failures_data() {
                                         << "cut.bmp"
                                         << "Stream read error.";
     QTest::newRow("not .bmp") << "ok"
-                              << "p.BMP"
-                              << "p.BMP: not a BMP picture: its name must end in .bmp";
+                              << "p.png"
+                              << "p.png: not a BMP picture: its name must end in .bmp";
     QTest::newRow("read-only output") << "ok"
                                       << "ro.bmp"
                                       << "File access denied.";
@@ -232,7 +262,7 @@ void TestRender::failures() {
     WorkFolder folder;
     makePicture(folder.path("p.bmp"));
     makePicture(folder.path("ro.bmp"));
-    QFile::copy(folder.path("p.bmp"), folder.path("p.BMP"));
+    QFile::copy(folder.path("p.bmp"), folder.path("p.png"));
     writeFile(folder.path("text.bmp"), "plain text that is no bitmap at all");
     writeFile(folder.path("cut.bmp"), readFile(folder.path("p.bmp")).left(5000));
     writeFile(folder.path("ro.wav"), "old");
@@ -532,6 +562,285 @@ void TestRender::interruptedLeavesNothing() {
     QCOMPARE(process.exitStatus(), QProcess::CrashExit); // ended by the signal, as a shell sees it
     QCOMPARE(folder.entries(), before);
     QCOMPARE(readFile(folder.path("bell.flac")), QByteArray("the previous sound"));
+}
+
+// Without a settings file: the first start's settings, said once; a settings file named but
+// missing is an error.
+void TestRender::withoutSettingsFile() {
+    WorkFolder folder;
+    makePicture(folder.path("p.bmp"));
+    const Run run = render({"p.bmp"});
+    QCOMPARE(run.code, 0);
+    QCOMPARE(run.err, QByteArray("ondulo-render: no default.set here: using the first-start "
+                                 "settings\n"));
+    QCOMPARE(run.out, QByteArray("p.wav 44100\n"));
+    ondulo::SaveSampleSettings(ondulo::first_start_settings(), folder.stdPath("first.set"));
+    QCOMPARE(render({"-q", "-s", "first.set", "-o", "with.wav", "p.bmp"}).code, 0);
+    QCOMPARE(readFile(folder.path("p.wav")), readFile(folder.path("with.wav")));
+    QVERIFY(render({"-q", "-o", "quiet.wav", "p.bmp"}).err.isEmpty());
+    const Run missing = render({"--settings", "none.set", "-o", "x.wav", "p.bmp"});
+    QCOMPARE(missing.code, 1);
+    QVERIFY2(missing.err.contains("none.set: File not found."), missing.err.constData());
+    QVERIFY(!QFile::exists(folder.path("x.wav")));
+}
+
+// The settings in effect, as a file the window opens: alone, or beside a sound.
+void TestRender::writesSettings() {
+    WorkFolder folder;
+    makePicture(folder.path("p.bmp"));
+    const Run alone = render({"--rate=22050", "--harmonics", "2", "--harmonic", "2=660,30,90,on",
+                              "--write-settings", "made.set"});
+    QCOMPARE(alone.code, 0);
+    QVERIFY(alone.out.isEmpty());
+    QCOMPARE(folder.entries(), (QStringList{"made.set", "p.bmp"}));
+    ondulo::SampleSettings expected = ondulo::first_start_settings();
+    expected.SampleRate = 22050;
+    expected.HarmonicCount = 2;
+    expected.Harmonics[1] = {660, 30, 90, 1};
+    QCOMPARE(readFile(folder.path("made.set")),
+             QByteArray(reinterpret_cast<const char*>(ondulo::encode_settings(expected).data()),
+                        ondulo::kSettingsFileSize));
+    // From it, with a change and a picture: both written, and the sound is the file's.
+    const Run both = render({"-s", "made.set", "--duration", "2", "--write-settings", "two.set",
+                             "-o", "a.wav", "p.bmp"});
+    QCOMPARE(both.code, 0);
+    QCOMPARE(both.out, QByteArray("a.wav 44100\n"));
+    QCOMPARE(render({"-s", "two.set", "-o", "b.wav", "p.bmp"}).code, 0);
+    QCOMPARE(readFile(folder.path("a.wav")), readFile(folder.path("b.wav")));
+    // Settings that make no sound are not written.
+    const Run refused = render({"--bits", "12", "--write-settings", "bad.set"});
+    QCOMPARE(refused.code, 1);
+    QVERIFY(!QFile::exists(folder.path("bad.set")));
+}
+
+void TestRender::optionForms_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("-o FILE") << QStringList{"-o", "x.flac", "p.bmp"} << "x.flac";
+    QTest::newRow("-oFILE") << QStringList{"-ox.flac", "p.bmp"} << "x.flac";
+    QTest::newRow("--output=FILE") << QStringList{"--output=x.flac", "p.bmp"} << "x.flac";
+    QTest::newRow("-f and -d") << QStringList{"-f", "flac", "-d", "out", "p.bmp"} << "out/p.flac";
+    QTest::newRow("--format=EXT, -qd DIR")
+        << QStringList{"--format=flac", "-qd", "out", "p.bmp"} << "out/p.flac";
+    QTest::newRow("agreeing -o and -f")
+        << QStringList{"-f", "flac", "-o", "x.flac", "p.bmp"} << "x.flac";
+    QTest::newRow("-- before a dashed picture")
+        << QStringList{"-f", "flac", "--", "-p.bmp"} << "-p.flac";
+    QTest::newRow("capital extension") << QStringList{"-f", "flac", "BELL.BMP"} << "BELL.flac";
+}
+
+void TestRender::optionForms() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, written);
+    WorkFolder folder;
+    for (const char* name : {"p.bmp", "-p.bmp", "BELL.BMP"})
+        makePicture(folder.path(name));
+    ondulo::SaveSampleSettings(settings(16, 1, 11025, 1), folder.stdPath("default.set"));
+    const Run run = render(args);
+    QCOMPARE(run.code, 0);
+    QCOMPARE(run.out, (written + " 11025\n").toUtf8());
+    QCOMPARE(decode(folder.path(written)).frames, 11025);
+}
+
+void TestRender::toStandardOutput_data() {
+    QTest::addColumn<QString>("format");
+    QTest::newRow("wav") << "wav";
+    QTest::newRow("ogg") << "ogg";
+    QTest::newRow("opus") << "opus";
+}
+
+// -o - writes the sound to a pipe, and every message to standard error.
+void TestRender::toStandardOutput() {
+    QFETCH(QString, format);
+    WorkFolder folder;
+    makePicture(folder.path("p.bmp"));
+    ondulo::SaveSampleSettings(settings(16, 2, 48000, 1), folder.stdPath("default.set"));
+    const Run piped = render({"-o", "-", "-f", format, "p.bmp"});
+    QCOMPARE(piped.code, 0);
+    QCOMPARE(piped.err, QByteArray("- 47628\n"));
+    QCOMPARE(render({"-o", "file." + format, "p.bmp"}).code, 0);
+    if (format == "wav") {
+        QCOMPARE(piped.out, readFile(folder.path("file.wav")));
+    } else {
+        writeFile(folder.path("piped." + format), piped.out);
+        const Decoded got = decode(folder.path("piped." + format));
+        QCOMPARE(got.channels, 2);
+        QCOMPARE(got.rate, 48000);
+        QCOMPARE(got.frames, 47628);
+        QVERIFY(std::abs(rms(got) / rms(decode(folder.path("file." + format))) - 1) < 0.05);
+    }
+    // A format that goes back to its start cannot go into a pipe.
+    const Run flac = render({"-o", "-", "-f", "flac", "p.bmp"});
+    QCOMPARE(flac.code, 2);
+    QVERIFY(flac.out.isEmpty());
+    QVERIFY2(flac.err.contains("FLAC cannot be written to a pipe"), flac.err.constData());
+}
+
+// One JSON object per picture, failures included.
+void TestRender::jsonReport() {
+    WorkFolder folder;
+    makePicture(folder.path("a.bmp"));
+    writeFile(folder.path("bad.bmp"), "not a bitmap");
+    ondulo::SampleSettings s = settings(8, 2, 11025, 2);
+    s.Harmonics[0].Amplitude = 200; // sums wrap around
+    ondulo::SaveSampleSettings(s, folder.stdPath("default.set"));
+    const Run run = render({"--json", "-q", "a.bmp", "bad.bmp"});
+    QCOMPARE(run.code, 1);
+    const QList<QByteArray> lines = run.out.split('\n');
+    QCOMPARE(lines.size(), 3); // two objects and the last newline
+    QJsonParseError error{};
+    const QJsonObject a = QJsonDocument::fromJson(lines[0], &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(a["picture"].toString(), QString("a.bmp"));
+    QCOMPARE(a["output"].toString(), QString("a.wav"));
+    QCOMPARE(a["format"].toString(), QString("wav"));
+    QCOMPARE(a["sample_rate"].toInt(), 11025);
+    QCOMPARE(a["channels"].toInt(), 2);
+    QCOMPARE(a["bits"].toInt(), 8);
+    QCOMPARE(a["frames"].toInt(), 22050);
+    QCOMPARE(a["seconds"].toDouble(), 2.0);
+    QVERIFY(a["wrapped_samples"].toInt() > 0);
+    // The sums' peak: 200 % over an envelope at 80 %.
+    QVERIFY2(a["peak_percent"].toInt() >= 155 && a["peak_percent"].toInt() <= 160,
+             qPrintable(QString::number(a["peak_percent"].toInt())));
+    QVERIFY(a["error"].isNull());
+    QCOMPARE(a["exit"].toInt(), 0);
+    const QJsonObject bad = QJsonDocument::fromJson(lines[1], &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(bad["picture"].toString(), QString("bad.bmp"));
+    QCOMPARE(bad["error"].toString(), QString("Stream read error."));
+    QVERIFY(bad["frames"].isNull());
+    QCOMPARE(bad["exit"].toInt(), 1);
+    QVERIFY(!bad["exit_meaning"].toString().isEmpty());
+}
+
+void TestRender::qualityAndTags_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QStringList>("low");
+    QTest::addColumn<QStringList>("high");
+    QTest::addColumn<bool>("software"); // MP3's tags (ID3 through libsndfile) have no such field
+    QTest::newRow("flac") << "flac" << QStringList{"--compression", "0"}
+                          << QStringList{"--compression", "8"} << true;
+    QTest::newRow("ogg") << "ogg" << QStringList{"--quality", "1"} << QStringList{"--quality", "9"}
+                         << true;
+    QTest::newRow("opus") << "opus" << QStringList{"--quality", "1"}
+                          << QStringList{"--quality", "9"} << true;
+    QTest::newRow("mp3") << "mp3" << QStringList{"--quality", "1"} << QStringList{"--quality", "9"}
+                         << false;
+}
+
+// The setting changes the file as it should (more quality, a larger file; more compression,
+// a smaller one), and the tags read back.
+void TestRender::qualityAndTags() {
+    QFETCH(QString, format);
+    QFETCH(QStringList, low);
+    QFETCH(QStringList, high);
+    QFETCH(bool, software);
+    WorkFolder folder;
+    makePicture(folder.path("p.bmp"));
+    ondulo::SampleSettings s = settings(16, 2, 48000, 3);
+    s.HarmonicCount = 3;
+    s.Harmonics[1] = {1234, 20, 0, 1};
+    s.Harmonics[2] = {5678, 10, 0, 1};
+    ondulo::SaveSampleSettings(s, folder.stdPath("default.set"));
+    QCOMPARE(render(low + QStringList{"-o", "low." + format, "p.bmp"}).code, 0);
+    QCOMPARE(render(high + QStringList{"-o", "high." + format, "--title", "Колокол", "--artist",
+                                       "Ondulo tests", "--comment", "a, b", "p.bmp"})
+                 .code,
+             0);
+    const qint64 lowSize = QFileInfo(folder.path("low." + format)).size();
+    const qint64 highSize = QFileInfo(folder.path("high." + format)).size();
+    if (format == "flac")
+        QVERIFY2(highSize < lowSize, qPrintable(QString("%1 %2").arg(lowSize).arg(highSize)));
+    else
+        QVERIFY2(highSize > lowSize, qPrintable(QString("%1 %2").arg(lowSize).arg(highSize)));
+    SF_INFO info{};
+    SNDFILE* file =
+        sf_open(folder.path("high." + format).toLocal8Bit().constData(), SFM_READ, &info);
+    QVERIFY(file != nullptr);
+    const auto tag = [file](int which) {
+        const char* text = sf_get_string(file, which);
+        return QString::fromUtf8(text != nullptr ? text : "");
+    };
+    QCOMPARE(tag(SF_STR_TITLE), QString("Колокол"));
+    QCOMPARE(tag(SF_STR_ARTIST), QString("Ondulo tests"));
+    QCOMPARE(tag(SF_STR_COMMENT), QString("a, b"));
+    // libsndfile adds its own name after ours.
+    if (software)
+        QVERIFY2(tag(SF_STR_SOFTWARE).startsWith("Ondulo " ONDULO_VERSION),
+                 qPrintable(tag(SF_STR_SOFTWARE)));
+    sf_close(file);
+}
+
+// Every format with its rates; a rate a format cannot take is refused before anything is made.
+void TestRender::listsFormatsAndRefusesTheirRates() {
+    const Run list = render({"--list-formats"});
+    QCOMPARE(list.code, 0);
+    const QStringList lines = QString::fromUtf8(list.out).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 7);
+    const auto line = [&lines](const QString& extension) {
+        for (const QString& l : lines)
+            if (l.startsWith(extension + " "))
+                return l;
+        return QString();
+    };
+    QVERIFY(line("wav").contains("lossless") && line("wav").contains("any"));
+    QVERIFY(line("flac").contains("lossless"));
+    QVERIFY(line("ogg").contains("lossy"));
+    QVERIFY(line("opus").contains("lossy") &&
+            line("opus").endsWith("8000, 12000, 16000, 24000, 48000"));
+    QVERIFY(line("mp3").endsWith("8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000"));
+
+    WorkFolder folder;
+    makePicture(folder.path("p.bmp"));
+    const Run run = render({"-f", "mp3", "--rate", "96000", "p.bmp"});
+    QCOMPARE(run.code, 1);
+    QVERIFY2(run.err.contains("MP3 takes only the rates 8000, 11025, 12000, 16000, 22050, "
+                              "24000, 32000, 44100, 48000 Hz, not 96000 Hz"),
+             run.err.constData());
+    QCOMPARE(folder.entries(), QStringList{"p.bmp"});
+}
+
+// On a terminal: which picture of how many, and Ctrl+C leaves the prompt on a fresh line.
+void TestRender::progressOnATerminal() {
+    WorkFolder folder;
+    makePicture(folder.path("a.bmp"));
+    makePicture(folder.path("b.bmp"));
+    // Half an hour of stereo FLAC each: seconds of work, stopped early.
+    ondulo::SaveSampleSettings(settings(16, 2, 44100, 1800), folder.stdPath("default.set"));
+    int terminal = -1;
+    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::execl(ONDULO_RENDER, ONDULO_RENDER, "-f", "flac", "a.bmp", "b.bmp", nullptr);
+        ::_exit(127);
+    }
+    // Read what the terminal shows until `enough` says so or a deadline passes.
+    QByteArray shown;
+    const auto readUntil = [&](const std::function<bool()>& enough, int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!enough() && clock.elapsed() < ms) {
+            pollfd ready{terminal, POLLIN, 0};
+            if (::poll(&ready, 1, 50) <= 0)
+                continue;
+            char buffer[512];
+            const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            shown.append(buffer, n);
+        }
+    };
+    readUntil([&] { return shown.contains("[1/2] a.bmp 1"); }, 20000);
+    QVERIFY2(shown.contains("[1/2] a.bmp "), shown.constData());
+    ::kill(child, SIGINT);
+    int status = 0;
+    readUntil([] { return false; }, 1000);
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    ::close(terminal);
+    QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+    QVERIFY2(shown.endsWith("\n"), shown.right(40).constData());
+    QCOMPARE(folder.entries(), (QStringList{"a.bmp", "b.bmp", "default.set"}));
 }
 
 QTEST_GUILESS_MAIN(TestRender)

@@ -1,0 +1,267 @@
+#include "render/render_options.h"
+
+#include "fileio/path_parts.h"
+#include "settings/text2int.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+namespace ondulo {
+
+namespace {
+
+bool samePath(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return std::filesystem::weakly_canonical(a, ec) == std::filesystem::weakly_canonical(b, ec);
+}
+
+// What is wrong with a number the window's rule refused: a fault on a digit, or past the end
+// of a text with digits, is a number too large for 32 bits.
+std::string numberFault(const std::string& text, int position) {
+    const auto at = static_cast<std::size_t>(position - 1);
+    const std::size_t start = text.find_first_not_of(" +-");
+    const bool hex = start != std::string::npos &&
+                     (text.find_first_of("$xX", start) == start ||
+                      text.compare(start, 2, "0x") == 0 || text.compare(start, 2, "0X") == 0);
+    const auto isDigit = [hex](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return hex ? std::isxdigit(u) != 0 : std::isdigit(u) != 0;
+    };
+    // Past the end: whether the number had any digit after its prefix.
+    const std::size_t digits = start == std::string::npos ? text.size()
+                               : hex                      ? start + (text[start] == '0' ? 2 : 1)
+                                                          : start;
+    const bool digitThere =
+        at < text.size()
+            ? isDigit(text[at])
+            : digits < text.size() &&
+                  std::any_of(text.begin() + static_cast<long>(digits), text.end(), isDigit);
+    if (digitThere)
+        return "out of range: the number must lie within -2147483648..2147483647 (8 hexadecimal "
+               "digits)";
+    if (at >= text.size())
+        return "no number: digits are missing at position " + std::to_string(position);
+    return std::string("not a number: '") + text[at] + "' at position " + std::to_string(position) +
+           " is not a digit";
+}
+
+// A number by the window's rule (decimal, or hexadecimal after $, x or 0x).
+std::int32_t number(const std::string& option, const std::string& text) {
+    const Text2IntResult read = Text2Int(text);
+    if (read.position != 0)
+        throw UsageError{option + " " + text + ": " + numberFault(text, read.position)};
+    return read.value;
+}
+
+int numberWithin(const std::string& option, const std::string& text, int low, int high) {
+    const std::int32_t value = number(option, text);
+    if (value < low || value > high)
+        throw UsageError{option + " " + text + ": give " + std::to_string(low) + " to " +
+                         std::to_string(high)};
+    return value;
+}
+
+SettingsOverride field(const std::string& option, const std::string& text,
+                       std::int32_t SampleSettings::*member) {
+    const std::int32_t value = number(option, text);
+    return [member, value](SampleSettings& s) { s.*member = value; };
+}
+
+// K=FREQ,AMP,PHASE[,on|off]
+void harmonic(RenderOptions& options, const std::string& text) {
+    const auto equals = text.find('=');
+    if (equals == std::string::npos)
+        throw UsageError{"--harmonic " + text + ": give K=FREQ,AMP,PHASE[,on|off]"};
+    const std::int32_t row = number("--harmonic", text.substr(0, equals));
+    if (row < 1 || row > SampleSettings::kRows)
+        throw UsageError{"--harmonic " + text + ": the row K is 1 to 10"};
+    std::vector<std::string> parts;
+    std::string rest = text.substr(equals + 1);
+    for (std::size_t comma; (comma = rest.find(',')) != std::string::npos; rest.erase(0, comma + 1))
+        parts.push_back(rest.substr(0, comma));
+    parts.push_back(rest);
+    if (parts.size() < 3 || parts.size() > 4 ||
+        (parts.size() == 4 && parts[3] != "on" && parts[3] != "off"))
+        throw UsageError{"--harmonic " + text + ": give K=FREQ,AMP,PHASE[,on|off]"};
+    const Harmonic values{number("--harmonic", parts[0]), number("--harmonic", parts[1]),
+                          number("--harmonic", parts[2]), 0};
+    const std::optional<std::int32_t> enabled =
+        parts.size() == 4 ? std::optional<std::int32_t>(parts[3] == "on" ? 1 : 0) : std::nullopt;
+    options.overrides.push_back([row, values, enabled](SampleSettings& s) {
+        Harmonic& h = s.Harmonics[static_cast<std::size_t>(row - 1)];
+        h.Frequency = values.Frequency;
+        h.Amplitude = values.Amplitude;
+        h.Phase = values.Phase;
+        if (enabled)
+            h.Enabled = *enabled;
+    });
+    options.harmonicRows.push_back(row);
+}
+
+SoundFormat formatOf(const std::string& extension, const std::string& what) {
+    const auto format = format_for_extension(extension);
+    if (!format)
+        throw UsageError{what + ": no such format; the formats are " + known_extensions()};
+    return *format;
+}
+
+/// One option: its long name, its letter (0 for none), whether a value follows, and what it
+/// does.
+struct Option {
+    const char* name;
+    char letter;
+    bool takesValue;
+    void (*apply)(RenderOptions&, const std::string& value);
+};
+
+const Option kOptions[] = {
+    {"settings", 's', true, [](RenderOptions& o, const std::string& v) { o.settings = v; }},
+    {"output", 'o', true, [](RenderOptions& o, const std::string& v) { o.output = v; }},
+    {"output-dir", 'd', true, [](RenderOptions& o, const std::string& v) { o.outputDir = v; }},
+    {"format", 'f', true,
+     [](RenderOptions& o, const std::string& v) { o.format = formatOf(v, "--format " + v); }},
+    {"write-settings", 0, true,
+     [](RenderOptions& o, const std::string& v) { o.writeSettings = v; }},
+    {"quality", 0, true,
+     [](RenderOptions& o, const std::string& v) {
+         o.encode.quality = numberWithin("--quality", v, 0, 10);
+     }},
+    {"compression", 0, true,
+     [](RenderOptions& o, const std::string& v) {
+         o.encode.compression = numberWithin("--compression", v, 0, 8);
+     }},
+    {"title", 0, true, [](RenderOptions& o, const std::string& v) { o.encode.title = v; }},
+    {"artist", 0, true, [](RenderOptions& o, const std::string& v) { o.encode.artist = v; }},
+    {"comment", 0, true, [](RenderOptions& o, const std::string& v) { o.encode.comment = v; }},
+    {"rate", 0, true,
+     [](RenderOptions& o, const std::string& v) {
+         o.overrides.push_back(field("--rate", v, &SampleSettings::SampleRate));
+     }},
+    {"duration", 0, true,
+     [](RenderOptions& o, const std::string& v) {
+         o.overrides.push_back(field("--duration", v, &SampleSettings::Duration));
+     }},
+    {"channels", 0, true,
+     [](RenderOptions& o, const std::string& v) {
+         o.overrides.push_back(field("--channels", v, &SampleSettings::Channels));
+     }},
+    {"bits", 0, true,
+     [](RenderOptions& o, const std::string& v) {
+         o.overrides.push_back(field("--bits", v, &SampleSettings::BitsPerSample));
+     }},
+    {"harmonics", 0, true,
+     [](RenderOptions& o, const std::string& v) {
+         o.overrides.push_back(field("--harmonics", v, &SampleSettings::HarmonicCount));
+     }},
+    {"harmonic", 0, true, [](RenderOptions& o, const std::string& v) { harmonic(o, v); }},
+    {"quiet", 'q', false, [](RenderOptions& o, const std::string&) { o.quiet = true; }},
+    {"json", 0, false, [](RenderOptions& o, const std::string&) { o.json = true; }},
+    {"list-formats", 0, false, [](RenderOptions& o, const std::string&) { o.listFormats = true; }},
+    {"help", 'h', false, [](RenderOptions& o, const std::string&) { o.help = true; }},
+    {"version", 'V', false, [](RenderOptions& o, const std::string&) { o.version = true; }},
+};
+
+const Option* byName(const std::string& name) {
+    for (const Option& option : kOptions)
+        if (option.name == name)
+            return &option;
+    return nullptr;
+}
+
+const Option* byLetter(char letter) {
+    for (const Option& option : kOptions)
+        if (option.letter != 0 && option.letter == letter)
+            return &option;
+    return nullptr;
+}
+
+// What the options say together, once all are read.
+void check(RenderOptions& o) {
+    if (o.pictures.empty() && !o.writeSettings)
+        throw UsageError{"give at least one picture, or --write-settings FILE"};
+    if (o.output && o.pictures.size() > 1)
+        throw UsageError{"--output takes one picture only; use --output-dir for several"};
+    if (o.output && o.outputDir)
+        throw UsageError{"give --output or --output-dir, not both"};
+    if (o.output && !o.toStandardOutput()) {
+        const std::string ext = extension_of(*o.output);
+        const SoundFormat named =
+            formatOf(ext.empty() ? ext : ext.substr(1), "--output " + *o.output);
+        if (o.format && o.format->name != named.name)
+            throw UsageError{"--output " + *o.output + " is " + std::string(named.name) +
+                             ", but --format " + std::string(o.format->extension) + " is " +
+                             std::string(o.format->name) + "; give one of them"};
+        for (const std::string& input : {o.pictures.empty() ? std::string() : o.pictures.front(),
+                                         o.settings.value_or("default.set")})
+            if (!input.empty() && samePath(*o.output, input))
+                throw UsageError{"the output would replace an input file: " + *o.output};
+    }
+    const SoundFormat format = o.outputFormat();
+    if (o.encode.quality && !format.quality)
+        throw UsageError{"--quality: " + std::string(format.name) +
+                         " has no quality setting; Ogg Vorbis, Ogg Opus and MP3 have"};
+    if (o.encode.compression && !format.compression)
+        throw UsageError{"--compression: " + std::string(format.name) +
+                         " has no compression level; FLAC has"};
+}
+
+} // namespace
+
+SoundFormat RenderOptions::outputFormat() const {
+    if (output && !toStandardOutput()) {
+        const std::string ext = extension_of(*output);
+        if (const auto named = format_for_extension(ext.empty() ? ext : ext.substr(1)))
+            return *named;
+    }
+    return format.value_or(*format_for_extension("wav"));
+}
+
+RenderOptions parse_render_options(int argc, const char* const* argv) {
+    RenderOptions options;
+    bool onlyPictures = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const auto valueAfter = [&](const std::string& shown) -> std::string {
+            if (i + 1 >= argc)
+                throw UsageError{"option " + shown + " needs a value"};
+            return argv[++i];
+        };
+        if (onlyPictures || arg.size() < 2 || arg[0] != '-') {
+            options.pictures.push_back(arg);
+        } else if (arg == "--") {
+            onlyPictures = true;
+        } else if (arg.rfind("--", 0) == 0) {
+            const auto equals = arg.find('=');
+            const std::string name =
+                arg.substr(2, equals == std::string::npos ? arg.npos : equals - 2);
+            const Option* option = byName(name);
+            if (option == nullptr)
+                throw UsageError{"unknown option --" + name};
+            if (!option->takesValue && equals != std::string::npos)
+                throw UsageError{"option --" + name + " takes no value"};
+            option->apply(options, !option->takesValue           ? std::string()
+                                   : equals != std::string::npos ? arg.substr(equals + 1)
+                                                                 : valueAfter("--" + name));
+        } else {
+            // -o FILE, -oFILE, and letters without values together: -qV.
+            for (std::size_t k = 1; k < arg.size(); ++k) {
+                const Option* option = byLetter(arg[k]);
+                if (option == nullptr)
+                    throw UsageError{std::string("unknown option -") + arg[k]};
+                if (!option->takesValue) {
+                    option->apply(options, {});
+                    continue;
+                }
+                option->apply(options, k + 1 < arg.size() ? arg.substr(k + 1)
+                                                          : valueAfter(std::string("-") + arg[k]));
+                break;
+            }
+        }
+    }
+    if (!options.help && !options.version && !options.listFormats)
+        check(options);
+    return options;
+}
+
+} // namespace ondulo

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "render/sound_file_writer.h"
+#include "render/sound_format.h"
+#include "settings/sample_settings.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ondulo {
+
+/// A change of the settings named on the command line.
+using SettingsOverride = std::function<void(SampleSettings&)>;
+
+/// What the renderer's command line asks for.
+struct RenderOptions {
+    std::optional<std::string> settings; ///< --settings; default.set when there is one
+    std::optional<std::string> output;   ///< --output; "-" for standard output
+    std::optional<std::string> outputDir;
+    std::optional<SoundFormat> format; ///< --format as given
+    std::optional<std::string> writeSettings;
+    EncodeOptions encode;
+    bool quiet = false;
+    bool json = false;
+    bool help = false;
+    bool version = false;
+    bool listFormats = false;
+    std::vector<SettingsOverride> overrides;
+    std::vector<int> harmonicRows; ///< the rows given by --harmonic, 1 to 10
+    std::vector<std::string> pictures;
+
+    /// Whether the sound goes to standard output.
+    bool toStandardOutput() const { return output && *output == "-"; }
+    /// The format written: --output's extension, else --format, else WAV.
+    SoundFormat outputFormat() const;
+};
+
+/// A command line that asks for nothing sensible: why, in one line.
+struct UsageError {
+    std::string text;
+};
+
+/// Reads the command line as people expect: long options with their value after a space or
+/// an `=`, short ones (`-o FILE`, `-oFILE`, `-qV`), `--` before pictures that begin with a
+/// dash. Throws UsageError.
+RenderOptions parse_render_options(int argc, const char* const* argv);
+
+} // namespace ondulo
