@@ -14,8 +14,9 @@ namespace ondulo {
 /// The preview's output through the PulseAudio client library's asynchronous API (which
 /// PipeWire's PulseAudio server speaks too): a threaded main loop, a write callback on its
 /// thread that asks the player for exactly what the server requests, buffer attributes set for
-/// about 20 ms of latency in requests of about 5 ms, the latency adjusted by the server, and
-/// its underflows counted.
+/// a long buffer in requests of about 5 ms, the latency adjusted by the server, and its
+/// underflows counted. A change is heard without waiting for the buffer: `replaceBuffered`
+/// writes what is not yet played again.
 class PulseOutput : public PreviewOutput {
 public:
     PulseOutput() = default;

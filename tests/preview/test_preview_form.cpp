@@ -98,6 +98,7 @@ void TestPreviewForm::playsWhatStartWritesAndFollowsEdits() {
     const int fade = 44100 * ondulo::PreviewPlayer::kFadeMs / 1000;
     QCOMPARE(heard.mid(2 * fade), after.mid(2 * (10000 + fade), 2 * (5000 - fade)));
     QCOMPARE(output_->formats.size(), std::size_t(1)); // the same stream
+    QVERIFY(output_->replacements > 0); // what the server buffers is written again at once
     QVERIFY(dialogs_.messages.isEmpty());
 }
 

@@ -3,6 +3,7 @@
 
 #include "sound_server.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QtTest>
 #include <cstdlib>
@@ -124,8 +125,16 @@ void TestPulseOutput::aLoopPassIsTheFile() {
     QVERIFY2(output.start({44100, channels, bits}, player, error), error.c_str());
     // Passes after the first heard whole: the server may ease a new stream in over its first
     // milliseconds, so the first pass may begin a little softer than the file, and a loaded
-    // machine (the sanitised builds) may miss a deadline once.
-    QTRY_VERIFY_WITH_TIMEOUT(player.tap().written() > 44100 * 9 / 2, 20000);
+    // machine (the sanitised builds) may miss a deadline once. Meanwhile the same sound is
+    // published again and again, and what is buffered written again each time, as edits do:
+    // the rewritten frames join what was there sample for sample.
+    QElapsedTimer waited;
+    waited.start();
+    while (player.tap().written() <= 44100 * 9 / 2 && waited.elapsed() < 20000) {
+        player.publish(make_preview_sound(s, nodes));
+        output.replaceBuffered();
+        QTest::qWait(23);
+    }
     QTest::qWait(300);
     output.stop();
     recorder.terminate();
