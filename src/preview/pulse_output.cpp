@@ -38,8 +38,15 @@ PulseOutput::~PulseOutput() {
     }
 }
 
-void PulseOutput::onContextState(pa_context*, void* self) {
-    pa_threaded_mainloop_signal(static_cast<PulseOutput*>(self)->loop_, 0);
+// On the loop's thread, which also runs the write callback: once connected, it asks for an
+// audio thread's priority, once, before any stream plays.
+void PulseOutput::onContextState(pa_context* context, void* self) {
+    auto* output = static_cast<PulseOutput*>(self);
+    if (!output->priorityAsked_ && pa_context_get_state(context) == PA_CONTEXT_READY) {
+        output->priorityAsked_ = true;
+        output->priority_ = raise_audio_thread_priority();
+    }
+    pa_threaded_mainloop_signal(output->loop_, 0);
 }
 
 void PulseOutput::onStateChange(pa_stream*, void* self) {
@@ -106,14 +113,6 @@ bool PulseOutput::connect(std::string& error) {
             error = "the sound output could not start";
             return false;
         }
-        // The loop's thread runs the write callback: it asks for an audio thread's priority
-        // once, before any stream.
-        pa_threaded_mainloop_once_unlocked(
-            loop_,
-            [](pa_threaded_mainloop*, void* self) {
-                static_cast<PulseOutput*>(self)->priority_ = raise_audio_thread_priority();
-            },
-            this);
     }
     Locked lock(loop_);
     if (context_ != nullptr) {
@@ -209,6 +208,13 @@ bool PulseOutput::running() const {
         return false;
     Locked lock(loop_);
     return pa_stream_get_state(stream_) == PA_STREAM_READY;
+}
+
+AudioThreadPriority PulseOutput::priority() const {
+    if (loop_ == nullptr)
+        return AudioThreadPriority::Ordinary;
+    Locked lock(loop_);
+    return priority_;
 }
 
 double PulseOutput::latencyMs() const {

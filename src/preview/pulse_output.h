@@ -31,7 +31,7 @@ public:
     double latencyMs() const override;
     std::int64_t underruns() const override { return underruns_.load(); }
     /// How the loop's thread, which runs the write callback, is scheduled.
-    AudioThreadPriority priority() const { return priority_; }
+    AudioThreadPriority priority() const;
 
     /// The buffer the server is asked to keep, and the size of its requests, in milliseconds:
     /// enough to ride out a busy computer's stalls, since a change does not wait for it to
@@ -57,7 +57,8 @@ private:
     PreviewFormat format_;
     std::int64_t written_ = 0; ///< frames written into the stream (its write index), under the lock
     std::atomic<std::int64_t> underruns_{0};
-    AudioThreadPriority priority_ = AudioThreadPriority::Ordinary;
+    AudioThreadPriority priority_ = AudioThreadPriority::Ordinary; ///< under the lock
+    bool priorityAsked_ = false;
 };
 
 } // namespace ondulo
