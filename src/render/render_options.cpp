@@ -106,6 +106,9 @@ SoundFormat formatOf(const std::string& extension, const std::string& what) {
     return *format;
 }
 
+// --rate and its kind: one number of the settings, named after its option in messages.
+template <std::int32_t SampleSettings::*Member> void setting(RenderOptions&, const std::string&);
+
 /// One option: its long name, its letter (0 for none), whether a value follows, and what it
 /// does.
 struct Option {
@@ -134,33 +137,25 @@ const Option kOptions[] = {
     {"title", 0, true, [](RenderOptions& o, const std::string& v) { o.encode.title = v; }},
     {"artist", 0, true, [](RenderOptions& o, const std::string& v) { o.encode.artist = v; }},
     {"comment", 0, true, [](RenderOptions& o, const std::string& v) { o.encode.comment = v; }},
-    {"rate", 0, true,
-     [](RenderOptions& o, const std::string& v) {
-         o.overrides.push_back(field("--rate", v, &SampleSettings::SampleRate));
-     }},
-    {"duration", 0, true,
-     [](RenderOptions& o, const std::string& v) {
-         o.overrides.push_back(field("--duration", v, &SampleSettings::Duration));
-     }},
-    {"channels", 0, true,
-     [](RenderOptions& o, const std::string& v) {
-         o.overrides.push_back(field("--channels", v, &SampleSettings::Channels));
-     }},
-    {"bits", 0, true,
-     [](RenderOptions& o, const std::string& v) {
-         o.overrides.push_back(field("--bits", v, &SampleSettings::BitsPerSample));
-     }},
-    {"harmonics", 0, true,
-     [](RenderOptions& o, const std::string& v) {
-         o.overrides.push_back(field("--harmonics", v, &SampleSettings::HarmonicCount));
-     }},
     {"harmonic", 0, true, [](RenderOptions& o, const std::string& v) { harmonic(o, v); }},
+    {"rate", 0, true, setting<&SampleSettings::SampleRate>},
+    {"duration", 0, true, setting<&SampleSettings::Duration>},
+    {"channels", 0, true, setting<&SampleSettings::Channels>},
+    {"bits", 0, true, setting<&SampleSettings::BitsPerSample>},
+    {"harmonics", 0, true, setting<&SampleSettings::HarmonicCount>},
     {"quiet", 'q', false, [](RenderOptions& o, const std::string&) { o.quiet = true; }},
     {"json", 0, false, [](RenderOptions& o, const std::string&) { o.json = true; }},
     {"list-formats", 0, false, [](RenderOptions& o, const std::string&) { o.listFormats = true; }},
     {"help", 'h', false, [](RenderOptions& o, const std::string&) { o.help = true; }},
     {"version", 'V', false, [](RenderOptions& o, const std::string&) { o.version = true; }},
 };
+
+template <std::int32_t SampleSettings::*Member>
+void setting(RenderOptions& options, const std::string& value) {
+    for (const Option& option : kOptions)
+        if (option.apply == &setting<Member>)
+            options.overrides.push_back(field(std::string("--") + option.name, value, Member));
+}
 
 const Option* byName(const std::string& name) {
     for (const Option& option : kOptions)
