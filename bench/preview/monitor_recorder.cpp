@@ -14,13 +14,13 @@ MonitorRecorder::~MonitorRecorder() {
 }
 
 bool MonitorRecorder::start(std::string& error) {
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(rate_), 1};
+    const pa_sample_spec sampleType{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(rate_), 1};
     pa_buffer_attr attributes{};
     attributes.maxlength = static_cast<std::uint32_t>(-1);
     attributes.fragsize = static_cast<std::uint32_t>(readFrames_ * 2);
     int code = 0;
     stream_ = pa_simple_new(nullptr, "ondulo bench", PA_STREAM_RECORD, source_.c_str(), "monitor",
-                            &spec, nullptr, &attributes, &code);
+                            &sampleType, nullptr, &attributes, &code);
     if (stream_ == nullptr) {
         error = pa_strerror(code);
         return false;

@@ -146,17 +146,17 @@ bool PulseOutput::start(const PreviewFormat& format, PreviewPlayer& player, std:
     player_ = &player;
     written_ = 0;
 
-    const pa_sample_spec spec{format.bitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE,
-                              static_cast<std::uint32_t>(format.sampleRate),
-                              static_cast<std::uint8_t>(format.channels)};
-    stream_ = pa_stream_new(context_, "Прослушивание", &spec, nullptr);
+    const pa_sample_spec sampleType{format.bitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE,
+                                    static_cast<std::uint32_t>(format.sampleRate),
+                                    static_cast<std::uint8_t>(format.channels)};
+    stream_ = pa_stream_new(context_, "Прослушивание", &sampleType, nullptr);
     if (stream_ == nullptr) {
         error = reason(context_);
         return false;
     }
-    const auto bytesOf = [&spec](int ms) {
+    const auto bytesOf = [&sampleType](int ms) {
         return static_cast<std::uint32_t>(
-            pa_usec_to_bytes(static_cast<pa_usec_t>(ms) * 1000, &spec));
+            pa_usec_to_bytes(static_cast<pa_usec_t>(ms) * 1000, &sampleType));
     };
     pa_buffer_attr attributes{};
     attributes.maxlength = static_cast<std::uint32_t>(-1);

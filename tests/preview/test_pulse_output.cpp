@@ -1,7 +1,7 @@
 #include "preview/pulse_output.h"
-#include "synth/synthesizer.h"
 
 #include "sound_server.h"
+#include "start_samples.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -12,31 +12,11 @@ using namespace ondulo;
 
 namespace {
 
-SampleSettings tone() {
-    SampleSettings s;
-    s.SampleRate = 44100;
-    s.Channels = 1;
-    s.BitsPerSample = 16;
-    s.Duration = 1;
-    s.HarmonicCount = 1;
-    s.Harmonics[0] = {440, 20, 0, 1};
-    return s;
-}
-
 EnvelopeNodes full() {
     EnvelopeNodes nodes;
     for (int k = 0; k < kPictureColumns; ++k)
         nodes.set(k, 32767);
     return nodes;
-}
-
-// The sample bytes Start writes for `s` over `nodes`.
-QByteArray fileBytes(const SampleSettings& s, const EnvelopeNodes& nodes) {
-    QByteArray out;
-    Synthesizer(s, *plan_sound(s), nodes).run([&out](const std::uint8_t* d, std::size_t n) {
-        out.append(reinterpret_cast<const char*>(d), static_cast<qsizetype>(n));
-    });
-    return out;
 }
 
 // What the null sink's monitor gives for `file` at its own format, two channels of 16-bit
@@ -72,7 +52,7 @@ private slots:
 void TestPulseOutput::playsTheSound() {
     REQUIRE_SOUND_SERVER();
     PreviewPlayer player;
-    player.publish(make_preview_sound(tone(), full()));
+    player.publish(make_preview_sound(first_start_settings(), full()));
     PulseOutput output;
     std::string error;
     QVERIFY2(output.start({44100, 1, 16}, player, error), error.c_str());
@@ -101,7 +81,7 @@ void TestPulseOutput::aLoopPassIsTheFile() {
     REQUIRE_SOUND_SERVER();
     QFETCH(int, bits);
     QFETCH(int, channels);
-    SampleSettings s = tone();
+    SampleSettings s = first_start_settings();
     s.BitsPerSample = bits;
     s.Channels = channels;
     s.HarmonicCount = 3;
@@ -111,7 +91,7 @@ void TestPulseOutput::aLoopPassIsTheFile() {
     const int top = bits == 8 ? 127 : 32767;
     for (int k = 0; k < kPictureColumns; ++k) // a rise, so that no stretch of a pass repeats
         nodes.set(k, static_cast<std::int16_t>(k * top / (kPictureColumns - 1)));
-    const QByteArray expected = asSinkRecords(fileBytes(s, nodes), bits, channels);
+    const QByteArray expected = asSinkRecords(startSamples(s, nodes), bits, channels);
 
     QProcess recorder;
     recorder.start("parec", {"--device=ondulo_null.monitor", "--format=s16le", "--channels=2",

@@ -3,6 +3,8 @@
 #include "synth/preview/preview_player.h"
 #include "synth/synthesizer.h"
 
+#include "start_samples.h"
+
 #include <QtTest>
 #include <atomic>
 #include <thread>
@@ -30,15 +32,6 @@ EnvelopeNodes rampNodes(int bits) {
     for (int k = 0; k < kPictureColumns; ++k)
         nodes.set(k, static_cast<std::int16_t>(k * top / (kPictureColumns - 1)));
     return nodes;
-}
-
-// What Start writes for these settings and nodes: the sample bytes after the header.
-QByteArray fileBytes(const SampleSettings& s, const EnvelopeNodes& nodes) {
-    QByteArray out;
-    Synthesizer(s, *plan_sound(s), nodes).run([&out](const std::uint8_t* d, std::size_t n) {
-        out.append(reinterpret_cast<const char*>(d), static_cast<qsizetype>(n));
-    });
-    return out;
 }
 
 // `frames` frames from `position`, rendered in pieces of uneven size, as an audio thread asks.
@@ -109,7 +102,7 @@ void TestPreview::aPassIsTheFile() {
     QFETCH(int, rate);
     const SampleSettings s = settingsOf(bits, channels, rate, 1);
     const EnvelopeNodes nodes = rampNodes(bits);
-    const QByteArray file = fileBytes(s, nodes);
+    const QByteArray file = startSamples(s, nodes);
     const auto sound = make_preview_sound(s, nodes);
     QVERIFY(sound != nullptr);
     PreviewGenerator generator;
@@ -146,7 +139,7 @@ void TestPreview::transposition() {
         h.Frequency *= 2;
     const auto octave = make_preview_sound(s, nodes, 12);
     QCOMPARE(rendered(generator, *octave, position, octave->plan.frames),
-             fileBytes(doubled, nodes));
+             startSamples(doubled, nodes));
     // ...and two octaves up the 3000 Hz row reaches 12000 Hz, above half of 22050 Hz: silent.
     SampleSettings quadrupled = s;
     for (Harmonic& h : quadrupled.Harmonics)
@@ -155,7 +148,7 @@ void TestPreview::transposition() {
     const auto twoOctaves = make_preview_sound(s, nodes, 24);
     position = 0;
     QCOMPARE(rendered(generator, *twoOctaves, position, twoOctaves->plan.frames),
-             fileBytes(quadrupled, nodes));
+             startSamples(quadrupled, nodes));
 }
 
 void TestPreview::refusedSettingsMakeNothing() {
@@ -173,8 +166,8 @@ void TestPreview::crossFade() {
     other.Harmonics[0] = {700, 60, 180, 1};
     const auto before = make_preview_sound(loud, nodes);
     const auto after = make_preview_sound(other, nodes);
-    const QByteArray oldFile = fileBytes(loud, nodes);
-    const QByteArray newFile = fileBytes(other, nodes);
+    const QByteArray oldFile = startSamples(loud, nodes);
+    const QByteArray newFile = startSamples(other, nodes);
     PreviewGenerator generator;
     std::int64_t position = 20000;
     PreviewGenerator::Fade fade{before.get(), 0, 220}; // 5 ms
@@ -240,7 +233,7 @@ void TestPreview::playerFollowsEdits() {
     SampleSettings first = settingsOf(16, 1, 44100, 2);
     SampleSettings second = first;
     second.Harmonics[0] = {660, 40, 0, 1};
-    const QByteArray secondFile = fileBytes(second, nodes);
+    const QByteArray secondFile = startSamples(second, nodes);
     const PreviewFormat format{44100, 1, 16};
     PreviewPlayer player;
     std::vector<std::uint8_t> out(2 * 3000);
@@ -259,7 +252,7 @@ void TestPreview::playerFollowsEdits() {
     // One second instead of two, with the playhead at 1.5 s: from the start again.
     SampleSettings shorter = second;
     shorter.Duration = 1;
-    const QByteArray shorterFile = fileBytes(shorter, nodes);
+    const QByteArray shorterFile = startSamples(shorter, nodes);
     std::vector<std::uint8_t> skip(2 * 60000);
     QVERIFY(player.fill(skip.data(), 60000, format));
     QCOMPARE(player.position(), 66000);
@@ -319,7 +312,7 @@ void TestPreview::playerUnderLoad() {
     std::vector<std::uint8_t> out(4 * 1000);
     const std::int64_t at = player.position();
     QVERIFY(player.fill(out.data(), 1000, format));
-    const QByteArray last = fileBytes(s, nodes).repeated(2); // the loop goes on
+    const QByteArray last = startSamples(s, nodes).repeated(2); // the loop goes on
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(out.data()), 4000),
              last.mid(static_cast<qsizetype>(4 * at), 4000));
 }
@@ -330,7 +323,7 @@ void TestPreview::unwriteReplacesWhatWasWritten() {
     const EnvelopeNodes nodes = rampNodes(16);
     SampleSettings second = settingsOf(16, 1, 44100, 1);
     second.Harmonics[0] = {660, 40, 0, 1};
-    const QByteArray secondFile = fileBytes(second, nodes);
+    const QByteArray secondFile = startSamples(second, nodes);
     const PreviewFormat format{44100, 1, 16};
     PreviewPlayer player;
     player.publish(make_preview_sound(settingsOf(16, 1, 44100, 1), nodes));
@@ -366,7 +359,7 @@ void TestPreview::unwriteReplacesWhatWasWritten() {
 void TestPreview::playerOnceAndSeek() {
     const EnvelopeNodes nodes = rampNodes(8);
     const SampleSettings s = settingsOf(8, 1, 11025, 1);
-    const QByteArray file = fileBytes(s, nodes);
+    const QByteArray file = startSamples(s, nodes);
     const PreviewFormat format{11025, 1, 8};
     PreviewPlayer player;
     player.publish(make_preview_sound(s, nodes));
@@ -407,7 +400,7 @@ void TestPreview::scopeTap() {
     EnvelopeNodes nodes;
     for (int k = 0; k < kPictureColumns; ++k)
         nodes.set(k, static_cast<std::int16_t>(bits == 8 ? 127 : 32767));
-    const std::vector<int> file = samplesOf(fileBytes(s, nodes), bits, channels);
+    const std::vector<int> file = samplesOf(startSamples(s, nodes), bits, channels);
     auto sound = make_preview_sound(s, nodes);
     const TermRow lowest = sound->rows[1];
     PreviewPlayer player;

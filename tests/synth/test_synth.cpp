@@ -7,6 +7,7 @@
 #include "work_folder.h"
 
 #include "little_endian.h"
+#include "start_samples.h"
 
 #include <QtTest>
 
@@ -31,17 +32,6 @@ EnvelopeNodes flatNodes(std::int16_t value) {
     for (int k = 0; k < kPictureColumns; ++k)
         nodes.set(k, value);
     return nodes;
-}
-
-QByteArray render(const SampleSettings& s, const EnvelopeNodes& nodes) {
-    const auto plan = plan_sound(s);
-    if (!plan)
-        return {};
-    QByteArray out;
-    Synthesizer(s, *plan, nodes).run([&out](const std::uint8_t* d, std::size_t n) {
-        out.append(reinterpret_cast<const char*>(d), static_cast<qsizetype>(n));
-    });
-    return out;
 }
 
 std::int16_t sample16(const QByteArray& data, int index) {
@@ -183,7 +173,7 @@ void TestSynth::rateNotMultipleOf441() {
     QCOMPARE(plan->totalSamples, 8000);
     QCOMPARE(plan->frames, 7938);
     QCOMPARE(plan->dataSize, 15876u);
-    QCOMPARE(render(s, flatNodes(32767)).size(), 15876);
+    QCOMPARE(startSamples(s, flatNodes(32767)).size(), 15876);
     const auto h = wav_header(*plan);
     QCOMPARE(le(QByteArray(reinterpret_cast<const char*>(h.data()), 58), 46, 4), 7938u);
 }
@@ -279,7 +269,7 @@ void TestSynth::roundsHalfToEven() {
     QFETCH(int, node);
     QFETCH(int, amplitude);
     SampleSettings s = oneRow(882, 16, 1, 1, {0, amplitude, 90, 1});
-    const QByteArray out = render(s, flatNodes(static_cast<std::int16_t>(node)));
+    const QByteArray out = startSamples(s, flatNodes(static_cast<std::int16_t>(node)));
     QCOMPARE(out.size(), 882 * 2);
     // frame 1 (index 1): envelope half-way; frame 2: envelope = node exactly.
     if (amplitude == 100)
@@ -292,7 +282,7 @@ void TestSynth::eightBitSumWraps() {
     SampleSettings s = oneRow(44100, 8, 1, 1, kConstantRow);
     s.HarmonicCount = 2;
     s.Harmonics[1] = kConstantRow;
-    const QByteArray out = render(s, flatNodes(127));
+    const QByteArray out = startSamples(s, flatNodes(127));
     QCOMPARE(out.size(), 44100);
     QCOMPARE(quint8(out[0]), quint8(127));   // the leading node's 0
     QCOMPARE(quint8(out[100]), quint8(125)); // 127 + 127 = 254 wraps, + 127 = 381 mod 256
@@ -314,7 +304,7 @@ void TestSynth::silence() {
     QFETCH(char, byte);
     SampleSettings s = oneRow(11025, bits, 1, 1, {440, 100, 0, 1});
     s.HarmonicCount = count;
-    const QByteArray out = render(s, flatNodes(count == 1 ? 0 : 127));
+    const QByteArray out = startSamples(s, flatNodes(count == 1 ? 0 : 127));
     QCOMPARE(out.size(), 11025 * bits / 8);
     QCOMPARE(out.count(byte), out.size());
 }
@@ -340,9 +330,9 @@ void TestSynth::stereoFramesAreEqual() {
     SampleSettings s = oneRow(22050, 16, 2, 1, {440, 60, 30, 1});
     s.HarmonicCount = 2;
     s.Harmonics[1] = {1234, 30, 200, 1};
-    const QByteArray stereo = render(s, flatNodes(20000));
+    const QByteArray stereo = startSamples(s, flatNodes(20000));
     s.Channels = 1;
-    const QByteArray mono = render(s, flatNodes(20000));
+    const QByteArray mono = startSamples(s, flatNodes(20000));
     QCOMPARE(stereo.size(), 2 * mono.size());
     for (int f = 0; f < mono.size() / 2; ++f) {
         QCOMPARE(stereo.mid(4 * f, 2), mono.mid(2 * f, 2));
@@ -355,19 +345,19 @@ void TestSynth::rowsOutOfUseAddNothing() {
     SampleSettings base = oneRow(11025, 16, 1, 1, {440, 40, 0, 1});
     base.HarmonicCount = 2;
     base.Harmonics[1] = {0, 0, 0, 1};
-    const QByteArray expected = render(base, flatNodes(30000));
+    const QByteArray expected = startSamples(base, flatNodes(30000));
 
     SampleSettings disabled = base;
     disabled.Harmonics[1] = {1000, 50, 45, 0};
-    QCOMPARE(render(disabled, flatNodes(30000)), expected);
+    QCOMPARE(startSamples(disabled, flatNodes(30000)), expected);
     disabled.Harmonics[1].Enabled = 2; // only exactly 1 is on
-    QCOMPARE(render(disabled, flatNodes(30000)), expected);
+    QCOMPARE(startSamples(disabled, flatNodes(30000)), expected);
 
     SampleSettings beyond = base;
     beyond.HarmonicCount = 1;
     beyond.Harmonics[1] = {1000, 50, 45, 1};
     beyond.Harmonics[2] = {700, 50, 45, 1};
-    QCOMPARE(render(beyond, flatNodes(30000)), expected);
+    QCOMPARE(startSamples(beyond, flatNodes(30000)), expected);
 
     // Counts above ten use the ten rows.
     SampleSettings ten = base;
@@ -376,7 +366,7 @@ void TestSynth::rowsOutOfUseAddNothing() {
     ten.HarmonicCount = 10;
     SampleSettings many = ten;
     many.HarmonicCount = 1000000;
-    QCOMPARE(render(many, flatNodes(30000)), render(ten, flatNodes(30000)));
+    QCOMPARE(startSamples(many, flatNodes(30000)), startSamples(ten, flatNodes(30000)));
 }
 
 void TestSynth::hugeValuesStayDefined() {
@@ -387,7 +377,7 @@ void TestSynth::hugeValuesStayDefined() {
         s.HarmonicCount = 10;
         for (auto& row : s.Harmonics)
             row = {v, v, v, 1};
-        QCOMPARE(render(s, flatNodes(32767)).size(), 441 * 2);
+        QCOMPARE(startSamples(s, flatNodes(32767)).size(), 441 * 2);
     }
 }
 
@@ -404,7 +394,7 @@ void TestSynth::wavFileMatchesHeaderAndSamples() {
     const auto h = wav_header(*plan);
     QCOMPARE(file.size(), 58 + 44100);
     QCOMPARE(file.left(58), QByteArray(reinterpret_cast<const char*>(h.data()), 58));
-    QCOMPARE(file.mid(58), render(s, flatNodes(100)));
+    QCOMPARE(file.mid(58), startSamples(s, flatNodes(100)));
     QCOMPARE(folder.entries(), QStringList{"out.wav"});
 }
 
