@@ -173,6 +173,7 @@ void TPreviewForm::stop() {
     output_->stop();
     playing_ = false;
     streamFormat_ = {};
+    latencyMs_ = 0;
     watch_.stop();
     scope_->display({}, 0, false);
     refresh();
@@ -190,7 +191,7 @@ std::int32_t TPreviewForm::node() const {
 std::int64_t TPreviewForm::heardIndex() const {
     // What is heard now was written the output's latency ago.
     return player_.tap().written() -
-           static_cast<std::int64_t>(output_->latencyMs() * sampleRate_ / 1000.0 + 0.5);
+           static_cast<std::int64_t>(latencyMs_ * sampleRate_ / 1000.0 + 0.5);
 }
 
 std::int64_t TPreviewForm::heardFrame() const {
@@ -200,7 +201,7 @@ std::int64_t TPreviewForm::heardFrame() const {
     return last >= 0 ? last + 1 : player_.position();
 }
 
-void TPreviewForm::publish() {
+void TPreviewForm::publish(std::optional<int> seekColumn) {
     ondulo::PlanRefusal refusal{};
     auto sound =
         ondulo::make_preview_sound(source_.settings(), source_.nodes(), semitones_, &refusal);
@@ -222,6 +223,9 @@ void TPreviewForm::publish() {
     triggerPhase_ = lowest == sound->rows.end() ? 0 : lowest->phase;
     sampleRate_ = format.sampleRate;
     frames_ = sound->plan.frames;
+    if (seekColumn)
+        player_.seek(std::clamp(*seekColumn, 0, ondulo::kPictureColumns - 1) *
+                     sound->plan.samplesPerNode);
     player_.publish(std::move(sound));
     if (playing_ && format == streamFormat_ && output_->running()) {
         output_->replaceBuffered();
@@ -252,13 +256,11 @@ void TPreviewForm::follow() {
         version_ = version;
         // With "С места правки", each new stroke moves the playhead to the column it began at.
         const auto [strokes, column] = source_.strokes();
-        if (strokes != strokes_ && fromEdit_->isChecked())
-            if (const auto plan = ondulo::plan_sound(source_.settings()))
-                player_.seek(std::clamp(column, 0, ondulo::kPictureColumns - 1) *
-                             plan->samplesPerNode);
+        const bool seek = strokes != strokes_ && fromEdit_->isChecked();
         strokes_ = strokes;
-        publish();
+        publish(seek ? std::optional<int>(column) : std::nullopt);
     }
+    latencyMs_ = output_->latencyMs();
     if (player_.takeWrapped())
         wrapSeen_.start();
     refresh();
@@ -299,5 +301,5 @@ void TPreviewForm::refresh() {
         QStringLiteral("%1 с, узел %2, задержка вывода %3 мс")
             .arg(ondulo::player_time_text(sampleRate_ > 0 ? position * 1000 / sampleRate_ : 0))
             .arg(node())
-            .arg(playing_ ? qRound(output_->latencyMs()) : 0));
+            .arg(playing_ ? qRound(latencyMs_) : 0));
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class QCheckBox;
@@ -65,7 +66,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void publish();
+    /// Makes the sound of the source's settings and picture the one heard, the playhead moved
+    /// to `seekColumn`'s first frame when given.
+    void publish(std::optional<int> seekColumn = std::nullopt);
     void follow();
     void refresh();
     void showScope();
@@ -98,4 +101,5 @@ private:
     double triggerPhase_ = 0;
     std::int32_t sampleRate_ = 0;
     std::int64_t frames_ = 0;
+    double latencyMs_ = 0; ///< the output's latency, read once a tick
 };

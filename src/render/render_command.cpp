@@ -248,9 +248,7 @@ int run_render(int argc, const char* const* argv, std::ostream& out, std::ostrea
         if (!plan)
             settingsError = refusalText(refusal);
         else if (!args.pictures.empty() && !format.takesRate(plan->sampleRate))
-            settingsError = std::string(format.name) + " takes only the rates " +
-                            format.rateList() + " Hz, not " + std::to_string(plan->sampleRate) +
-                            " Hz; give --rate with one of them";
+            settingsError = format.rateRefusal(plan->sampleRate) + "; give --rate with one of them";
     } catch (const std::exception& error) {
         settingsError = settingsName + ": " + with_full_stop(error.what());
     }

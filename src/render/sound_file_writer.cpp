@@ -73,9 +73,7 @@ std::int64_t write_sound_file(const std::string& path, const SoundFormat& format
                         : write_wav_file(path, source, progress, stats);
     const SoundPlan& plan = source.plan();
     if (!format.takesRate(plan.sampleRate))
-        throw std::runtime_error(std::string(format.name) + " takes only the rates " +
-                                 format.rateList() + " Hz, not " + std::to_string(plan.sampleRate) +
-                                 " Hz");
+        throw std::runtime_error(format.rateRefusal(plan.sampleRate));
 
     SF_INFO info{};
     info.samplerate = plan.sampleRate;

@@ -42,6 +42,13 @@ std::string SoundFormat::rateList() const {
     return list.empty() ? "any" : list;
 }
 
+std::string SoundFormat::rateRefusal(int rate) const {
+    if (takesRate(rate))
+        return {};
+    return std::string(name) + " takes only the rates " + rateList() + " Hz, not " +
+           std::to_string(rate) + " Hz";
+}
+
 std::optional<SoundFormat> format_for_extension(std::string_view extension) {
     std::string lower(extension);
     std::transform(lower.begin(), lower.end(), lower.begin(),

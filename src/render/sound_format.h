@@ -28,6 +28,9 @@ struct SoundFormat {
     bool takesRate(int rate) const;
     /// "8000, 12000, 16000, 24000, 48000", or "any" when it takes any rate.
     std::string rateList() const;
+    /// Why the format cannot take `rate` Hz ("MP3 takes only the rates … Hz, not 96000 Hz"),
+    /// or nothing when it can.
+    std::string rateRefusal(int rate) const;
 };
 
 /// The format of the extension `extension` (without the dot, letter case ignored), if any.
