@@ -9,14 +9,14 @@ set -euo pipefail
 packages=(
     build-essential cmake
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-multimedia-dev libsndfile1-dev pkg-config
-    qt6-translations-l10n libpulse-dev
+    qt6-translations-l10n libpulse-dev libtag1-dev
     fonts-paratype
 )
 # Packaging: dpkg-shlibdeps reads the dependencies off the binaries, file finds them.
 packaging=(dpkg-dev file)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(pulseaudio pulseaudio-utils clang-14 libclang-rt-14-dev clang-format-14 valgrind
-               desktop-file-utils appstream lintian "${packaging[@]}")
+               desktop-file-utils appstream lintian python3-mutagen "${packaging[@]}")
 elif [[ "${1:-}" == "--package" ]]; then
     packages+=("${packaging[@]}")
 fi

@@ -501,10 +501,11 @@ void TF1::OpenBMPClick() {
 }
 
 void TF1::openPicture(const QString& fileName) {
-    // The name is taken before the load: a file that fails to load is still the one named.
-    PictureFileName = fileName;
+    // The name is taken only once the picture has loaded: were a file that failed to load
+    // named, the next Save would write the picture on screen over it.
     guarded([&] {
-        ui->BMP_sample->setBitmap(ondulo::load_bitmap(PictureFileName));
+        ui->BMP_sample->setBitmap(ondulo::load_bitmap(fileName));
+        PictureFileName = fileName;
         pictureHistory_.clear();
         showPictureFile();
     });

@@ -187,6 +187,28 @@ QImage decodeRunLengths(const Fields& f, const Layout& layout) {
     return image;
 }
 
+// The toolkit's reader knows the 40-, 108- and 124-byte information headers, not the 52- and
+// 56-byte ones between them, which only add the channel masks (and the alpha mask) to the
+// 40-byte header in the places the 108-byte header has them. Such a header is widened to 108
+// bytes, the added fields zero, and the pixels' offset moved with it.
+QByteArray widenMaskHeader(const QByteArray& bytes, qint64 headerSize) {
+    if (headerSize <= kInfoHeaderSize || headerSize >= kAlphaHeaderSize)
+        return bytes;
+    const qint64 growth = kAlphaHeaderSize - headerSize;
+    QByteArray wide = bytes.left(kFileHeaderSize + headerSize);
+    wide.append(QByteArray(growth, '\0'));
+    wide.append(bytes.mid(kFileHeaderSize + headerSize));
+    const auto put32 = [&wide](qint64 at, qint64 value) {
+        store_little_endian(reinterpret_cast<std::uint8_t*>(wide.data() + at),
+                            static_cast<std::uint32_t>(value), 4);
+    };
+    const Fields f(bytes);
+    put32(2, f.u32(2) + growth);
+    put32(10, f.u32(10) + growth);
+    put32(kFileHeaderSize, kAlphaHeaderSize);
+    return wide;
+}
+
 // The pixels of an uncompressed file are all there.
 void checkComplete(const Fields& f, const Layout& layout) {
     const qint64 rowBytes = (layout.width * layout.bits + 31) / 32 * 4;
@@ -294,7 +316,7 @@ Bitmap decode_bitmap(const QByteArray& bytes) {
     checkComplete(f, layout);
 
     QBuffer buffer;
-    buffer.setData(bytes);
+    buffer.setData(widenMaskHeader(bytes, f.u32(kFileHeaderSize)));
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "bmp");
     reader.setAutoTransform(false);

@@ -1,8 +1,11 @@
 #include "fileio/safe_file_writer.h"
+#include "render/descriptor_streambuf.h"
 #include "render/render_command.h"
 
 #include <csignal>
+#include <cstring>
 #include <iostream>
+#include <ostream>
 #include <unistd.h>
 
 namespace {
@@ -22,5 +25,16 @@ extern "C" void stopRendering(int signal) {
 int main(int argc, char* argv[]) {
     for (int signal : {SIGINT, SIGTERM, SIGHUP})
         std::signal(signal, stopRendering);
-    return ondulo::run_render(argc, argv, std::cout, std::cerr, ::isatty(STDERR_FILENO) != 0);
+    // What goes to standard output has to arrive: a report lost on a full disk or a closed
+    // pipe is a failure, as the coreutils hold it.
+    ondulo::DescriptorStreambuf buffer(STDOUT_FILENO);
+    std::ostream out(&buffer);
+    int status = ondulo::run_render(argc, argv, out, std::cerr, ::isatty(STDERR_FILENO) != 0);
+    out.flush();
+    if (buffer.error() != 0) {
+        std::cerr << "ondulo-render: standard output: write error: "
+                  << std::strerror(buffer.error()) << "\n";
+        status = status == 0 ? 1 : status;
+    }
+    return status;
 }

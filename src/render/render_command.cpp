@@ -2,9 +2,8 @@
 
 #include "fileio/file_error.h"
 #include "fileio/path_parts.h"
-#include "picture/bitmap_file.h"
 #include "picture/canvas.h"
-#include "qt_path/local_path.h"
+#include "render/input_files.h"
 #include "render/render_options.h"
 #include "render/render_report.h"
 #include "render/sound_file_writer.h"
@@ -173,22 +172,27 @@ bool standardOutputIsPipe() {
     return ::lseek(STDOUT_FILENO, 0, SEEK_CUR) < 0 && errno == ESPIPE;
 }
 
-/// The settings in effect: the named file's, or default.set's here, or the first start's;
-/// then the options'. Throws what loading throws.
-SampleSettings effectiveSettings(const RenderOptions& args, std::ostream& err) {
-    SampleSettings settings;
+/// The settings before the options: the named file's, or default.set's here, or the first
+/// start's; nothing when they come from no file. Throws InputError.
+std::optional<SampleSettings> settingsFile(const RenderOptions& args, std::ostream& err) {
     std::error_code ec;
-    if (args.settings || std::filesystem::exists(kDefaultSettings, ec)) {
-        LoadSampleSettings(settings, args.settings.value_or(kDefaultSettings));
-    } else {
-        settings = first_start_settings();
-        if (!args.quiet)
-            err << "ondulo-render: no " << kDefaultSettings
-                << " here: using the first-start settings\n";
-    }
+    if (args.settings || std::filesystem::exists(kDefaultSettings, ec))
+        return read_settings_file(args.settings.value_or(kDefaultSettings));
+    if (!args.quiet)
+        err << "ondulo-render: no " << kDefaultSettings
+            << " here: using the first-start settings\n";
+    return std::nullopt;
+}
+
+SampleSettings withOverrides(SampleSettings settings, const RenderOptions& args) {
     for (const SettingsOverride& change : args.overrides)
         change(settings);
     return settings;
+}
+
+// A name as the user typed it, for messages.
+std::string shownOutput(const std::string& output) {
+    return output == kStandardOutput ? "standard output" : output;
 }
 
 int usageError(const std::string& text, std::ostream& err) {
@@ -242,15 +246,23 @@ int run_render(int argc, const char* const* argv, std::ostream& out, std::ostrea
     const std::string settingsName = args.settings.value_or(kDefaultSettings);
     std::string settingsError;
     try {
-        settings = effectiveSettings(args, err);
+        const std::optional<SampleSettings> fromFile = settingsFile(args, err);
+        settings = withOverrides(fromFile.value_or(first_start_settings()), args);
         PlanRefusal refusal{};
         plan = plan_sound(settings, &refusal);
-        if (!plan)
+        PlanRefusal fileRefusal{};
+        // A value the file holds and no option replaced: the file is named, as it is at fault.
+        if (!plan && fromFile && !plan_sound(*fromFile, &fileRefusal) &&
+            fileRefusal.reason == refusal.reason)
+            settingsError = settingsName + ": " + refusalText(refusal);
+        else if (!plan)
             settingsError = refusalText(refusal);
         else if (!args.pictures.empty() && !format.takesRate(plan->sampleRate))
             settingsError = format.rateRefusal(plan->sampleRate) + "; give --rate with one of them";
+        else if (!args.pictures.empty())
+            settingsError = format.framesRefusal(plan->frames);
     } catch (const std::exception& error) {
-        settingsError = settingsName + ": " + with_full_stop(error.what());
+        settingsError = settingsName + ": " + error.what();
     }
     if (!settingsError.empty()) {
         err << "ondulo-render: " << settingsError << "\n";
@@ -313,11 +325,11 @@ int run_render(int argc, const char* const* argv, std::ostream& out, std::ostrea
         }
         EnvelopeNodes nodes;
         try {
-            const Canvas canvas(load_bitmap(from_local_path(picture)));
+            const Canvas canvas(read_picture_file(picture));
             nodes = extract_envelope(canvas.blackMask(), settings.BitsPerSample);
         } catch (const std::exception& error) {
-            err << "ondulo-render: " << picture << ": " << with_full_stop(error.what()) << "\n";
-            finish(with_full_stop(error.what()));
+            err << "ondulo-render: " << picture << ": " << error.what() << "\n";
+            finish(error.what());
             continue;
         }
         const std::string counter =
@@ -352,7 +364,7 @@ int run_render(int argc, const char* const* argv, std::ostream& out, std::ostrea
                 err << "\n";
             progressLineOpen = 0;
             // The trouble lies with the file being written, not with the picture.
-            err << "ondulo-render: " << result.output << " (from " << picture
+            err << "ondulo-render: " << shownOutput(result.output) << " (from " << picture
                 << "): " << with_full_stop(error.what()) << "\n";
             finish(with_full_stop(error.what()));
         }

@@ -11,8 +11,11 @@ namespace ondulo {
 
 namespace {
 
+// One file however it is named: through links, "..", or another hard link to it.
 bool samePath(const std::string& a, const std::string& b) {
     std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec))
+        return true;
     return std::filesystem::weakly_canonical(a, ec) == std::filesystem::weakly_canonical(b, ec);
 }
 
@@ -191,6 +194,22 @@ void check(RenderOptions& o) {
                                          o.settings.value_or("default.set")})
             if (!input.empty() && samePath(*o.output, input))
                 throw UsageError{"the output would replace an input file: " + *o.output};
+    }
+    // The settings are written first: over a picture still to be read, or over one that a
+    // shell's *.bmp put first on the line, they would destroy it.
+    if (o.writeSettings) {
+        for (const std::string& picture : o.pictures)
+            if (samePath(*o.writeSettings, picture))
+                throw UsageError{"--write-settings " + *o.writeSettings +
+                                 " would replace the picture " + picture +
+                                 "; give the settings file a name of its own (.set)"};
+        std::string ext = extension_of(*o.writeSettings);
+        std::transform(ext.begin(), ext.end(), ext.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (ext == ".bmp" || (ext.size() > 1 && format_for_extension(ext.substr(1))))
+            throw UsageError{"--write-settings " + *o.writeSettings +
+                             ": that is the name of a picture or a sound, not of a settings file; "
+                             "give a name of its own (.set)"};
     }
     const SoundFormat format = o.outputFormat();
     if (o.encode.quality && !format.quality)

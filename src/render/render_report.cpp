@@ -6,20 +6,60 @@ namespace ondulo {
 
 namespace {
 
+// The length of the well-formed UTF-8 sequence at `at`, or 0 when it is not one.
+std::size_t utf8Length(const std::string& text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF; // the second byte's range (RFC 3629)
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else
+        return 0;
+    if (at + length > text.size() || byte(at + 1) < low || byte(at + 1) > high)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF)
+            return 0;
+    return length;
+}
+
+// A JSON string. File names are the system's bytes, not always UTF-8: a byte that is not part
+// of a UTF-8 character is written as the lone surrogate U+DC80 + its low bits, the escape that
+// Python's file-name decoding uses, so that the text stays valid and the name can be had back.
 std::string quoted(const std::string& text) {
     std::string out = "\"";
-    for (const char c : text) {
+    char escape[8];
+    for (std::size_t at = 0; at < text.size();) {
+        const char c = text[at];
         const auto u = static_cast<unsigned char>(c);
+        const std::size_t length = utf8Length(text, at);
+        if (length == 0) {
+            std::snprintf(escape, sizeof escape, "\\u%04x", 0xDC00 | u);
+            out += escape;
+            ++at;
+            continue;
+        }
         if (c == '"' || c == '\\') {
             out += '\\';
             out += c;
         } else if (u < 0x20) {
-            char escape[8];
             std::snprintf(escape, sizeof escape, "\\u%04x", u);
             out += escape;
         } else {
-            out += c; // UTF-8 passes as it is
+            out.append(text, at, length);
         }
+        at += length;
     }
     return out + "\"";
 }

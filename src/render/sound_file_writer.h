@@ -1,24 +1,15 @@
 #pragma once
 
+#include "render/encode_options.h"
 #include "render/sound_format.h"
 #include "synth/sample_sink.h"
 #include "synth/sample_stats.h"
 #include "synth/synthesizer.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 namespace ondulo {
-
-/// How a compressed format is encoded, and the tags written where the format has them.
-struct EncodeOptions {
-    std::optional<int> quality;     ///< 0 (smallest) to 10 (best): a variable bit rate's quality
-    std::optional<int> compression; ///< 0 (fastest) to 8 (smallest): FLAC's level
-    std::string title;
-    std::string artist;
-    std::string comment;
-};
 
 /// The path that names standard output.
 inline constexpr const char* kStandardOutput = "-";

@@ -117,36 +117,46 @@ inline int bmpPixelOffset(const QByteArray& bytes) {
     return int(quint8(bytes[10])) | int(quint8(bytes[11])) << 8 | int(quint8(bytes[12])) << 16;
 }
 
-// A 32-bit picture with an alpha channel (bit fields with an alpha mask, as paint programs
-// write them): rows 0..39 transparent white, row 30 transparent black, the rest opaque white.
-inline QByteArray transparentTop() {
+/// A 32-bit picture with bit fields whose masks stand in an information header of
+/// `headerSize` bytes: 52 (red, green, blue), 56 (and alpha) or 108 (and a colour space), as
+/// paint programs write them. Row 30 is black, the rest white; rows above `transparentRows`
+/// have alpha 0, the rest 255.
+inline QByteArray maskedBitmap(int headerSize, int transparentRows = 0) {
     QByteArray out;
     const auto u16 = [&out](int v) { out.append(char(v & 0xFF)).append(char(v >> 8 & 0xFF)); };
     const auto u32 = [&out](quint32 v) {
         for (int b = 0; b < 4; ++b)
             out.append(char(v >> (8 * b) & 0xFF));
     };
-    const int header = 108, pixels = 441 * 100 * 4;
+    const int pixels = 441 * 100 * 4;
     out.append("BM");
-    u32(14 + header + pixels);
+    u32(14 + headerSize + pixels);
     u32(0);
-    u32(14 + header);
-    u32(header);
+    u32(14 + headerSize);
+    u32(headerSize);
     u32(441);
     u32(100);
     u16(1);
     u16(32);
     u32(3); // bit fields
     u32(pixels);
-    for (const quint32 v :
-         {2835u, 2835u, 0u, 0u, 0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u})
+    for (const quint32 v : {2835u, 2835u, 0u, 0u, 0x00FF0000u, 0x0000FF00u, 0x000000FFu})
         u32(v);
-    out.append("BGRs").append(QByteArray(48, '\0'));
+    if (headerSize >= 56)
+        u32(0xFF000000u);
+    if (headerSize >= 108)
+        out.append("BGRs").append(QByteArray(headerSize - 60, '\0'));
     for (int y = 99; y >= 0; --y) {
         for (int x = 0; x < 441; ++x) {
             const char colour = y == 30 ? char(0) : char(255);
-            out.append(QByteArray(3, colour)).append(y < 40 ? char(0) : char(255));
+            out.append(QByteArray(3, colour)).append(y < transparentRows ? char(0) : char(255));
         }
     }
     return out;
+}
+
+// A 32-bit picture with an alpha channel (bit fields with an alpha mask, as paint programs
+// write them): rows 0..39 transparent white, row 30 transparent black, the rest opaque white.
+inline QByteArray transparentTop() {
+    return maskedBitmap(108, 40);
 }

@@ -102,9 +102,10 @@ void TestOpenFiles::missingFilesFailAsTheCommandsDo() {
         f_->dialogs.errors,
         (QStringList{QString("Cannot open file \"%1\". No such file or directory.").arg(picture),
                      "File not found."}));
-    // As after the commands: the picture's and the settings' names are taken, their labels and
-    // contents stay; the sound is only named, as the player opens it when it plays.
-    QCOMPARE(f_->window->PictureFileName, picture);
+    // As after the commands: the picture keeps its name, label and content; the settings' name
+    // is taken, their label and contents stay; the sound is only named, as the player opens it
+    // when it plays.
+    QCOMPARE(f_->window->PictureFileName, QString("default.bmp"));
     QCOMPARE(f_->get<QLabel>("BMP_name")->text(), QString("default.bmp"));
     QVERIFY(canvas().isBlack(220, 0));
     QCOMPARE(f_->window->SettingsFileName, f_->folder.path("gone.set"));

@@ -30,9 +30,8 @@ private slots:
     void opensAnotherSizeStretched();
     void refusesOtherExtensions_data();
     void refusesOtherExtensions();
-    void invalidBitmapKeepsThePicture();
-    void truncatedBitmapKeepsThePicture_data();
-    void truncatedBitmapKeepsThePicture();
+    void failedOpenKeepsPictureAndName_data();
+    void failedOpenKeepsPictureAndName();
     void cancelChangesNothing();
     void saveAsKeepsTheName();
     void failedSaveKeepsTheOldFile();
@@ -54,21 +53,24 @@ void TestPictureFiles::cleanup() {
 }
 
 void TestPictureFiles::opensEveryDepth_data() {
-    QTest::addColumn<int>("bits");
+    QTest::addColumn<QByteArray>("content");
     for (int bits : {1, 4, 8, 24, 32})
-        QTest::addRow("%d-bit", bits) << bits;
+        QTest::addRow("%d-bit", bits) << bmpBytes(bits, 441, 100, blackRow30);
+    // Bit fields whose masks stand in the information header itself.
+    for (int header : {52, 56, 108})
+        QTest::addRow("32-bit, %d-byte header", header) << maskedBitmap(header);
 }
 
 void TestPictureFiles::opensEveryDepth() {
-    QFETCH(int, bits);
-    const QString path = f_->folder.path(QString("depth%1.bmp").arg(bits));
-    writeFile(path, bmpBytes(bits, 441, 100, blackRow30));
+    QFETCH(QByteArray, content);
+    const QString path = f_->folder.path("depth.bmp");
+    writeFile(path, content);
     f_->dialogs.answers << path;
     f_->window->OpenBMPClick();
     QCOMPARE(f_->dialogs.dialogs, QStringList{"OpenBMPDialog"});
     QVERIFY2(f_->dialogs.errors.isEmpty(), qPrintable(f_->dialogs.errors.join(';')));
     QCOMPARE(f_->window->PictureFileName, path);
-    QCOMPARE(nameLabel()->text(), QString("depth%1.bmp").arg(bits));
+    QCOMPARE(nameLabel()->text(), QString("depth.bmp"));
     QCOMPARE(nameLabel()->toolTip(), path);
     f_->window->BMP2Amp();
     for (int k = 0; k < 441; ++k)
@@ -127,45 +129,47 @@ void TestPictureFiles::refusesOtherExtensions() {
     QCOMPARE(nameLabel()->text(), QString("default.bmp"));
 }
 
-void TestPictureFiles::invalidBitmapKeepsThePicture() {
-    const QString path = f_->folder.path("notes.bmp");
-    writeFile(path, "These are notes, not a picture, whatever the name says.");
-    f_->dialogs.answers << path;
-    f_->window->OpenBMPClick();
-    QCOMPARE(f_->dialogs.errors, QStringList{"Bitmap image is not valid."});
-    QVERIFY(canvas().isBlack(220, 0));
-    QCOMPARE(canvas().image().size(), QSize(441, 100));
-    QCOMPARE(nameLabel()->text(), QString("default.bmp"));
-}
-
-void TestPictureFiles::truncatedBitmapKeepsThePicture_data() {
+void TestPictureFiles::failedOpenKeepsPictureAndName_data() {
     QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("notes") << QByteArray("These are notes, not a picture, whatever the name says.")
+                           << "Bitmap image is not valid.";
+    QByteArray oddHeader = maskedBitmap(56);
+    oddHeader[14] = char(8); // shorter than the oldest information header
+    QTest::newRow("unknown header") << oddHeader << "Bitmap image is not valid.";
     for (const BmpLayout& layout :
          {BmpLayout{1, 441, 100, 0, BmpLayout::Rgb}, BmpLayout{16, 441, 100, 0, BmpLayout::Rgb},
           BmpLayout{32, 441, 100, 0, BmpLayout::Rgb}, BmpLayout{8, 441, 100, 0, BmpLayout::Rle8}}) {
         const QByteArray whole = bmpBytes(layout, blackRow30);
         QTest::addRow("%d bits%s, half", layout.bits,
                       layout.compression == BmpLayout::Rle8 ? " run-length" : "")
-            << whole.left(whole.size() / 2);
+            << whole.left(whole.size() / 2) << "Stream read error.";
         QTest::addRow("%d bits%s, no pixels", layout.bits,
                       layout.compression == BmpLayout::Rle8 ? " run-length" : "")
-            << whole.left(bmpPixelOffset(whole));
+            << whole.left(bmpPixelOffset(whole)) << "Stream read error.";
     }
 }
 
-void TestPictureFiles::truncatedBitmapKeepsThePicture() {
+// A file that fails to open is not adopted: the picture, its name and the label stay, and
+// the next Save writes the old name, never over the file that failed.
+void TestPictureFiles::failedOpenKeepsPictureAndName() {
     QFETCH(QByteArray, content);
-    const QString path = f_->folder.path("cut.bmp");
+    QFETCH(QString, error);
+    const QString path = f_->folder.path("photo.bmp");
     writeFile(path, content);
     f_->dialogs.answers << path;
     f_->window->OpenBMPClick();
-    QCOMPARE(f_->dialogs.errors, QStringList{"Stream read error."});
+    QCOMPARE(f_->dialogs.errors, QStringList{error});
     QVERIFY(canvas().isBlack(220, 0)); // still the default Λ
     QVERIFY(!canvas().isBlack(100, 30));
-    // The name is taken before the load, the label only after it.
-    QCOMPARE(f_->window->PictureFileName, path);
+    QCOMPARE(canvas().image().size(), QSize(441, 100));
+    QCOMPARE(f_->window->PictureFileName, QString("default.bmp"));
     QCOMPARE(nameLabel()->text(), QString("default.bmp"));
     QCOMPARE(nameLabel()->toolTip(), QString("default.bmp"));
+
+    f_->window->SaveBMPClick();
+    QCOMPARE(readFile(path), content);
+    QVERIFY(ondulo::Canvas(QImage(f_->folder.path("default.bmp"))).isBlack(220, 0));
 }
 
 void TestPictureFiles::cancelChangesNothing() {

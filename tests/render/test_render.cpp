@@ -1,3 +1,4 @@
+#include "file_size_limit.h"
 #include "picture/bitmap_file.h"
 #include "read_only.h"
 #include "settings/settings_file.h"
@@ -169,6 +170,17 @@ private slots:
     void qualityAndTags();
     void listsFormatsAndRefusesTheirRates();
     void progressOnATerminal();
+    void writeSettingsNeverReplacesAPicture_data();
+    void writeSettingsNeverReplacesAPicture();
+    void fullDiskKeepsTheOldFile_data();
+    void fullDiskKeepsTheOldFile();
+    void standardOutputThatCannotBeWritten_data();
+    void standardOutputThatCannotBeWritten();
+    void soundsOfNoFrames_data();
+    void soundsOfNoFrames();
+    void everyDepthHasItsFrames_data();
+    void everyDepthHasItsFrames();
+    void namesThatAreNotUtf8();
 };
 
 void TestRender::writesBesideThePicture() {
@@ -234,19 +246,41 @@ void TestRender::failures_data() {
     QTest::addColumn<QString>("settingsFile");
     QTest::addColumn<QString>("picture");
     QTest::addColumn<QString>("error");
-    QTest::newRow("short settings") << "short"
+    // Every message names the file it concerns and says what is wrong with it.
+    QTest::newRow("short settings")
+        << "short"
+        << "p.bmp"
+        << "ondulo-render: default.set: is not a settings file: 100 bytes, a settings file has "
+           "512\n";
+    QTest::newRow("empty settings") << "empty"
                                     << "p.bmp"
-                                    << "Read beyond end of file.";
-    QTest::newRow("12 bits")
+                                    << "ondulo-render: default.set: is empty\n";
+    QTest::newRow("settings are a folder") << "folder"
+                                           << "p.bmp"
+                                           << "ondulo-render: default.set: is a folder\n";
+    QTest::newRow("12 bits in the file")
         << "bits12"
         << "p.bmp"
-        << "ondulo-render: 12 bits per sample are not supported: a sound has 8 or 16 bits\n";
-    QTest::newRow("not a bitmap") << "ok"
-                                  << "text.bmp"
-                                  << "Bitmap image is not valid.";
-    QTest::newRow("picture ends early") << "ok"
-                                        << "cut.bmp"
-                                        << "Stream read error.";
+        << "ondulo-render: default.set: 12 bits per sample are not supported: a sound has 8 or "
+           "16 bits\n";
+    QTest::newRow("not a bitmap")
+        << "ok"
+        << "text.bmp"
+        << "ondulo-render: text.bmp: is not a BMP picture this program reads: its headers are "
+           "not those of a Windows bitmap\n";
+    QTest::newRow("picture ends early")
+        << "ok"
+        << "cut.bmp"
+        << "ondulo-render: cut.bmp: is cut short: the file ends inside the picture (5000 bytes)\n";
+    QTest::newRow("empty picture") << "ok"
+                                   << "empty.bmp"
+                                   << "ondulo-render: empty.bmp: is empty\n";
+    QTest::newRow("picture is a folder") << "ok"
+                                         << "folder.bmp"
+                                         << "ondulo-render: folder.bmp: is a folder\n";
+    QTest::newRow("no picture") << "ok"
+                                << "gone.bmp"
+                                << "ondulo-render: gone.bmp: does not exist\n";
     QTest::newRow("not .bmp") << "ok"
                               << "p.png"
                               << "p.png: not a BMP picture: its name must end in .bmp";
@@ -266,12 +300,18 @@ void TestRender::failures() {
     writeFile(folder.path("text.bmp"), "plain text that is no bitmap at all");
     writeFile(folder.path("cut.bmp"), readFile(folder.path("p.bmp")).left(5000));
     writeFile(folder.path("ro.wav"), "old");
+    writeFile(folder.path("empty.bmp"), "");
+    QDir(folder.path()).mkdir("folder.bmp");
     if (settingsFile == "ok")
         ondulo::SaveSampleSettings(settings(16, 1, 11025, 1), folder.stdPath("default.set"));
     else if (settingsFile == "bits12")
         ondulo::SaveSampleSettings(settings(12, 1, 11025, 1), folder.stdPath("default.set"));
     else if (settingsFile == "short")
         writeFile(folder.path("default.set"), QByteArray(100, '\1'));
+    else if (settingsFile == "empty")
+        writeFile(folder.path("default.set"), "");
+    else if (settingsFile == "folder")
+        QDir(folder.path()).mkdir("default.set");
     ReadOnly guard(folder.path("ro.wav"));
     REQUIRE_READ_ONLY(guard);
 
@@ -353,7 +393,7 @@ void TestRender::batch() {
     QCOMPARE(run.code, 1);
     QCOMPARE(run.out, QByteArray("out/one.flac 11025\nout/two.flac 11025\n"));
     const QString err = QString::fromUtf8(run.err);
-    QVERIFY2(err.contains("missing.bmp: Cannot open file"), qPrintable(err));
+    QVERIFY2(err.contains("missing.bmp: does not exist"), qPrintable(err));
     QVERIFY2(err.contains("notes.txt: not a BMP picture"), qPrintable(err));
     QCOMPARE(QDir(folder.path("out")).entryList(QDir::Files),
              (QStringList{"one.flac", "two.flac"}));
@@ -487,6 +527,12 @@ void TestRender::overrideRefusals_data() {
         << QStringList{"--duration", "-3"} << 1 << "a duration of -3 s is not possible";
     QTest::newRow("opus at 44100 Hz")
         << QStringList{"--format", "opus"} << 1 << "Ogg Opus takes only the rates";
+    QTest::newRow("flac above its limit")
+        << QStringList{"--format", "flac", "--rate", "655351"} << 1
+        << "FLAC takes the rates 1 to 655350 Hz, not 655351 Hz";
+    QTest::newRow("vorbis above its limit")
+        << QStringList{"--format", "ogg", "--rate", "256000"} << 1
+        << "Ogg Vorbis takes the rates 1 to 200000 Hz, not 256000 Hz";
 }
 
 void TestRender::overrideRefusals() {
@@ -580,7 +626,7 @@ void TestRender::withoutSettingsFile() {
     QVERIFY(render({"-q", "-o", "quiet.wav", "p.bmp"}).err.isEmpty());
     const Run missing = render({"--settings", "none.set", "-o", "x.wav", "p.bmp"});
     QCOMPARE(missing.code, 1);
-    QVERIFY2(missing.err.contains("none.set: File not found."), missing.err.constData());
+    QVERIFY2(missing.err.contains("none.set: does not exist"), missing.err.constData());
     QVERIFY(!QFile::exists(folder.path("x.wav")));
 }
 
@@ -708,7 +754,9 @@ void TestRender::jsonReport() {
     const QJsonObject bad = QJsonDocument::fromJson(lines[1], &error).object();
     QCOMPARE(error.error, QJsonParseError::NoError);
     QCOMPARE(bad["picture"].toString(), QString("bad.bmp"));
-    QCOMPARE(bad["error"].toString(), QString("Stream read error."));
+    QCOMPARE(bad["error"].toString(),
+             QString("is not a BMP picture this program reads: its headers are not those of a "
+                     "Windows bitmap"));
     QVERIFY(bad["frames"].isNull());
     QCOMPARE(bad["exit"].toInt(), 1);
     QVERIFY(!bad["exit_meaning"].toString().isEmpty());
@@ -718,24 +766,22 @@ void TestRender::qualityAndTags_data() {
     QTest::addColumn<QString>("format");
     QTest::addColumn<QStringList>("low");
     QTest::addColumn<QStringList>("high");
-    QTest::addColumn<bool>("software"); // MP3's tags (ID3 through libsndfile) have no such field
     QTest::newRow("flac") << "flac" << QStringList{"--compression", "0"}
-                          << QStringList{"--compression", "8"} << true;
-    QTest::newRow("ogg") << "ogg" << QStringList{"--quality", "1"} << QStringList{"--quality", "9"}
-                         << true;
+                          << QStringList{"--compression", "8"};
+    QTest::newRow("ogg") << "ogg" << QStringList{"--quality", "1"} << QStringList{"--quality", "9"};
     QTest::newRow("opus") << "opus" << QStringList{"--quality", "1"}
-                          << QStringList{"--quality", "9"} << true;
-    QTest::newRow("mp3") << "mp3" << QStringList{"--quality", "1"} << QStringList{"--quality", "9"}
-                         << false;
+                          << QStringList{"--quality", "9"};
+    QTest::newRow("mp3") << "mp3" << QStringList{"--quality", "0"}
+                         << QStringList{"--quality", "10"};
+    QTest::newRow("aiff") << "aiff" << QStringList{} << QStringList{};
 }
 
 // The setting changes the file as it should (more quality, a larger file; more compression,
-// a smaller one), and the tags read back.
+// a smaller one), and the tags, Cyrillic too, read back with a reader of their own.
 void TestRender::qualityAndTags() {
     QFETCH(QString, format);
     QFETCH(QStringList, low);
     QFETCH(QStringList, high);
-    QFETCH(bool, software);
     WorkFolder folder;
     makePicture(folder.path("p.bmp"));
     ondulo::SampleSettings s = settings(16, 2, 48000, 3);
@@ -745,31 +791,31 @@ void TestRender::qualityAndTags() {
     ondulo::SaveSampleSettings(s, folder.stdPath("default.set"));
     QCOMPARE(render(low + QStringList{"-o", "low." + format, "p.bmp"}).code, 0);
     QCOMPARE(render(high + QStringList{"-o", "high." + format, "--title", "Колокол", "--artist",
-                                       "Ondulo tests", "--comment", "a, b", "p.bmp"})
+                                       "Мастер звука", "--comment", "a, b", "p.bmp"})
                  .code,
              0);
     const qint64 lowSize = QFileInfo(folder.path("low." + format)).size();
     const qint64 highSize = QFileInfo(folder.path("high." + format)).size();
     if (format == "flac")
         QVERIFY2(highSize < lowSize, qPrintable(QString("%1 %2").arg(lowSize).arg(highSize)));
-    else
+    else if (!low.isEmpty())
         QVERIFY2(highSize > lowSize, qPrintable(QString("%1 %2").arg(lowSize).arg(highSize)));
-    SF_INFO info{};
-    SNDFILE* file =
-        sf_open(folder.path("high." + format).toLocal8Bit().constData(), SFM_READ, &info);
-    QVERIFY(file != nullptr);
-    const auto tag = [file](int which) {
-        const char* text = sf_get_string(file, which);
-        return QString::fromUtf8(text != nullptr ? text : "");
-    };
-    QCOMPARE(tag(SF_STR_TITLE), QString("Колокол"));
-    QCOMPARE(tag(SF_STR_ARTIST), QString("Ondulo tests"));
-    QCOMPARE(tag(SF_STR_COMMENT), QString("a, b"));
-    // libsndfile adds its own name after ours.
-    if (software)
-        QVERIFY2(tag(SF_STR_SOFTWARE).startsWith("Ondulo " ONDULO_VERSION),
-                 qPrintable(tag(SF_STR_SOFTWARE)));
-    sf_close(file);
+
+    QProcess reader;
+    reader.start("/usr/bin/python3", {READ_TAGS, folder.path("high." + format)});
+    QVERIFY(reader.waitForFinished(30000));
+    QCOMPARE(reader.exitCode(), 0);
+    const QJsonObject tags = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+    QCOMPARE(tags["title"].toString(), QString("Колокол"));
+    QCOMPARE(tags["artist"].toString(), QString("Мастер звука"));
+    QCOMPARE(tags["comment"].toString(), QString("a, b"));
+    QCOMPARE(tags["software"].toString(), QString("Ondulo " ONDULO_VERSION));
+    QVERIFY(tags["utf8"].toBool());
+    if (tags.contains("id3_version"))
+        QCOMPARE(tags["id3_version"].toInt(), 4);
+    // The sound is still whole behind the tags.
+    const Decoded sound = decode(folder.path("high." + format));
+    QVERIFY2(sound.frames >= 3 * 48000 - 2048, qPrintable(QString::number(sound.frames)));
 }
 
 // Every format with its rates; a rate a format cannot take is refused before anything is made.
@@ -841,6 +887,200 @@ void TestRender::progressOnATerminal() {
     QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
     QVERIFY2(shown.endsWith("\n"), shown.right(40).constData());
     QCOMPARE(folder.entries(), (QStringList{"a.bmp", "b.bmp", "default.set"}));
+}
+
+void TestRender::writeSettingsNeverReplacesAPicture_data() {
+    QTest::addColumn<QStringList>("args");
+    // A shell's *.bmp puts the first picture after --write-settings.
+    QTest::newRow("*.bmp") << QStringList{"--write-settings", "a.bmp", "b.bmp"};
+    QTest::newRow("the picture itself") << QStringList{"--write-settings", "a.bmp", "a.bmp"};
+    QTest::newRow("by another path")
+        << QStringList{"--write-settings", "sub/../b.bmp.set", "b.bmp.set"};
+    QTest::newRow("a hard link") << QStringList{"--write-settings", "link.set", "b.bmp.set"};
+    QTest::newRow("a sound's name") << QStringList{"--write-settings", "a.wav", "a.bmp"};
+}
+
+// The settings file is written first: over an input, or over a picture the shell named, it
+// would destroy it. Refused before anything is written.
+void TestRender::writeSettingsNeverReplacesAPicture() {
+    QFETCH(QStringList, args);
+    WorkFolder folder;
+    makePicture(folder.path("a.bmp"));
+    makePicture(folder.path("b.bmp"));
+    QFile::copy(folder.path("b.bmp"), folder.path("b.bmp.set"));
+    QVERIFY(::link(folder.stdPath("b.bmp.set").c_str(), folder.stdPath("link.set").c_str()) == 0);
+    QDir(folder.path()).mkdir("sub");
+    const QByteArray picture = readFile(folder.path("a.bmp"));
+    const QStringList before = folder.entries();
+    const Run run = render(QStringList{"-q"} + args);
+    QCOMPARE(run.code, 2);
+    QVERIFY2(run.err.startsWith("ondulo-render: --write-settings"), run.err.constData());
+    QCOMPARE(folder.entries(), before);
+    for (const char* name : {"a.bmp", "b.bmp", "b.bmp.set"})
+        QCOMPARE(readFile(folder.path(name)), picture);
+}
+
+void TestRender::fullDiskKeepsTheOldFile_data() {
+    QTest::addColumn<QString>("format");
+    for (const char* format : {"wav", "flac", "aiff", "ogg", "opus", "mp3"})
+        QTest::newRow(format) << format;
+}
+
+// Whatever the format, a write the disk cannot take whole is a failure, said as such, and the
+// file it would have replaced stays.
+void TestRender::fullDiskKeepsTheOldFile() {
+    QFETCH(QString, format);
+    WorkFolder folder;
+    makePicture(folder.path("p.bmp"));
+    ondulo::SampleSettings s = settings(16, 2, 48000, 120);
+    s.HarmonicCount = 3;
+    s.Harmonics[1] = {1234, 20, 0, 1};
+    s.Harmonics[2] = {5678, 10, 0, 1};
+    ondulo::SaveSampleSettings(s, folder.stdPath("default.set"));
+    writeFile(folder.path("old." + format), "the old sound");
+    Run run;
+    {
+        const FileSizeLimit full(200000); // every format's file of 120 s is larger
+        run = render({"-o", "old." + format, "p.bmp"});
+    }
+    QCOMPARE(run.code, 1);
+    QVERIFY(run.out.isEmpty());
+    QVERIFY2(run.err.contains("old." + format.toUtf8() + " (from p.bmp): Disk full."),
+             run.err.constData());
+    QCOMPARE(readFile(folder.path("old." + format)), QByteArray("the old sound"));
+    QCOMPARE(folder.entries(), (QStringList{"default.set", "old." + format, "p.bmp"}));
+}
+
+void TestRender::standardOutputThatCannotBeWritten_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("the written line") << QStringList{"-q", "p.bmp"};
+    QTest::newRow("a JSON report") << QStringList{"--json", "p.bmp"};
+    QTest::newRow("help") << QStringList{"--help"};
+    QTest::newRow("formats") << QStringList{"--list-formats"};
+    QTest::newRow("WAV sound") << QStringList{"-q", "-o", "-", "p.bmp"};
+    QTest::newRow("MP3 sound") << QStringList{"-q", "-f", "mp3", "-o", "-", "p.bmp"};
+    QTest::newRow("Ogg sound") << QStringList{"-q", "-f", "ogg", "-o", "-", "p.bmp"};
+}
+
+// What goes to a full standard output is lost: that is a failure, said on standard error.
+void TestRender::standardOutputThatCannotBeWritten() {
+    QFETCH(QStringList, args);
+    WorkFolder folder;
+    makePicture(folder.path("p.bmp"));
+    ondulo::SaveSampleSettings(settings(16, 2, 48000, 2), folder.stdPath("default.set"));
+    QProcess process;
+    process.setStandardOutputFile("/dev/full");
+    process.start(ONDULO_RENDER, args);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 1);
+    const QByteArray err = process.readAllStandardError();
+    QVERIFY2((err.contains("standard output") && err.contains("No space left on device")) ||
+                 err.contains("standard output (from p.bmp): Disk full."),
+             err.constData());
+}
+
+void TestRender::soundsOfNoFrames_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("written");
+    for (const char* format : {"wav", "flac", "aiff", "ogg"}) {
+        QTest::addRow("%s, 0 s", format) << format << QStringList{"--duration", "0"} << true;
+        QTest::addRow("%s, 100 Hz", format) << format << QStringList{"--rate", "100"} << true;
+    }
+    for (const char* format : {"opus", "mp3"})
+        QTest::addRow("%s, 0 s", format) << format << QStringList{"--duration", "0"} << false;
+}
+
+// A sound without frames is a valid empty file where the format can hold one, and refused in
+// our words, before anything is written, where it cannot.
+void TestRender::soundsOfNoFrames() {
+    QFETCH(QString, format);
+    QFETCH(QStringList, args);
+    QFETCH(bool, written);
+    WorkFolder folder;
+    makePicture(folder.path("p.bmp"));
+    ondulo::SaveSampleSettings(settings(16, 2, 48000, 1), folder.stdPath("default.set"));
+    const Run run = render(QStringList{"-q", "-f", format} + args + QStringList{"p.bmp"});
+    if (!written) {
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.contains("has no frames") &&
+                     run.err.contains("cannot hold an empty sound"),
+                 run.err.constData());
+        QCOMPARE(folder.entries(), (QStringList{"default.set", "p.bmp"}));
+        return;
+    }
+    QCOMPARE(run.code, 0);
+    // Read to the end: FLAC's header says "not known" for a length of none.
+    const Decoded got = decode(folder.path("p." + format));
+    QCOMPARE(got.channels, 2);
+    QCOMPARE(got.frames, qint64{0});
+}
+
+void TestRender::everyDepthHasItsFrames_data() {
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("rate");
+    for (const int bits : {8, 16})
+        for (const int channels : {1, 2})
+            for (const int rate : {11025, 22050}) // 11025 and 22050 frames: odd and even
+                QTest::addRow("%d bits, %d channels, %d Hz", bits, channels, rate)
+                    << bits << channels << rate;
+}
+
+// The lossless formats hold the frames of the WAV, no more and no fewer: the pad byte that ends
+// an odd-sized AIFF chunk is not a frame.
+void TestRender::everyDepthHasItsFrames() {
+    QFETCH(int, bits);
+    QFETCH(int, channels);
+    QFETCH(int, rate);
+    WorkFolder folder;
+    makePicture(folder.path("p.bmp"));
+    ondulo::SaveSampleSettings(settings(bits, channels, rate, 1), folder.stdPath("default.set"));
+    QCOMPARE(render({"-q", "p.bmp"}).code, 0);
+    const Decoded wav = decode(folder.path("p.wav"));
+    QCOMPARE(wav.frames, qint64{rate});
+    for (const QString format : {"aiff", "flac"}) {
+        QCOMPARE(render({"-q", "-f", format, "p.bmp"}).code, 0);
+        const Decoded got = decode(folder.path("p." + format));
+        QCOMPARE(got.frames, wav.frames);
+        QVERIFY(got.samples == wav.samples);
+    }
+    // A reader of its own agrees on the AIFF's frame count.
+    QProcess reader;
+    reader.start("/usr/bin/python3", {"-c",
+                                      "import mutagen.aiff,sys; f=mutagen.aiff.AIFF(sys.argv[1]); "
+                                      "print(round(f.info.length * f.info.sample_rate))",
+                                      folder.path("p.aiff")});
+    QVERIFY(reader.waitForFinished(30000));
+    QCOMPARE(reader.readAllStandardOutput().trimmed(), QByteArray::number(rate));
+}
+
+// A picture's name is the system's bytes: one that is not UTF-8 opens, and the JSON report
+// stays valid, the byte escaped so that the name can be had back.
+void TestRender::namesThatAreNotUtf8() {
+    WorkFolder folder;
+    makePicture(folder.path("p.bmp"));
+    const std::string here = folder.stdPath("") + "/";
+    QVERIFY(::rename((here + "p.bmp").c_str(), (here + "lat\xe9.bmp").c_str()) == 0);
+    ondulo::SaveSampleSettings(settings(16, 1, 11025, 1), folder.stdPath("default.set"));
+    // The name's bytes as they are, through the shell: QProcess would pass them as text.
+    QProcess process;
+    process.start(
+        "/bin/sh",
+        {"-c", QString("'%1' --json -q \"$(printf 'lat\\351.bmp')\"").arg(ONDULO_RENDER)});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 0);
+    const QByteArray out = process.readAllStandardOutput();
+    QVERIFY2(out.contains("\"picture\":\"lat\\udce9.bmp\""), out.constData());
+    QVERIFY2(QString::fromUtf8(out).toUtf8() == out, "the report is not valid UTF-8");
+    QJsonParseError error{};
+    const QJsonObject report = QJsonDocument::fromJson(out, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QVERIFY(report["error"].isNull());
+    QCOMPARE(::access((here + "lat\xe9.wav").c_str(), F_OK), 0);
+    // The temporary folder's own clean-up takes names as text.
+    for (const char* name : {"lat\xe9.bmp", "lat\xe9.wav"})
+        ::unlink((here + name).c_str());
 }
 
 QTEST_GUILESS_MAIN(TestRender)
