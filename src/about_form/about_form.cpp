@@ -4,6 +4,7 @@
 
 #include "look/look.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TAboutBox>()) {
@@ -24,6 +25,12 @@ TAboutBox::~TAboutBox() = default;
 
 void TAboutBox::OKButtonClick() {
     hide();
+}
+
+// A window manager that draws a close button for a window without one (or Alt+F4) does not
+// hide it either: only OK does, and it hides without closing.
+void TAboutBox::closeEvent(QCloseEvent* event) {
+    event->ignore();
 }
 
 void TAboutBox::keyPressEvent(QKeyEvent* event) {

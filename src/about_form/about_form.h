@@ -18,7 +18,9 @@ public:
     void OKButtonClick();
 
 protected:
-    /// Esc does nothing: only OK hides the window.
+    /// Closing from outside does nothing: only OK hides the window.
+    void closeEvent(QCloseEvent* event) override;
+    /// Esc does nothing either.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

@@ -14,6 +14,7 @@ struct FileDialog {
     QString defaultSuffix;         ///< appended to a name typed without one; may be empty
     bool mustExist = false;        ///< open: the file and its folder must exist
     bool confirmOverwrite = false; ///< save: ask before replacing a file
+    bool resizable = true;         ///< whether the user may change the dialog's size
     QString fileName;              ///< shown when the dialog opens; the last confirmed name
 };
 

@@ -8,12 +8,14 @@ namespace ondulo {
 // copy of each, which remembers the name last confirmed in it.
 
 // Pictures: the open dialog takes only existing files; saving a copy asks before replacing.
+// Neither can be resized.
 inline const FileDialog kOpenBMPDialog{.name = QStringLiteral("OpenBMPDialog"),
                                        .kind = FileDialog::Kind::Open,
                                        .filter = QStringLiteral("Windows bitmap (*.bmp)"),
                                        .defaultSuffix = QStringLiteral("bmp"),
                                        .mustExist = true,
                                        .confirmOverwrite = false,
+                                       .resizable = false,
                                        .fileName = {}};
 inline const FileDialog kSaveDialog1{.name = QStringLiteral("SaveDialog1"),
                                      .kind = FileDialog::Kind::Save,
@@ -21,6 +23,7 @@ inline const FileDialog kSaveDialog1{.name = QStringLiteral("SaveDialog1"),
                                      .defaultSuffix = QStringLiteral("bmp"),
                                      .mustExist = false,
                                      .confirmOverwrite = true,
+                                     .resizable = false,
                                      .fileName = {}};
 
 // Settings: neither asks whether the file exists or may be replaced: a typed name of a missing
@@ -31,6 +34,7 @@ inline const FileDialog kOpenSETDialog{.name = QStringLiteral("OpenSETDialog"),
                                        .defaultSuffix = QStringLiteral("set"),
                                        .mustExist = false,
                                        .confirmOverwrite = false,
+                                       .resizable = true,
                                        .fileName = {}};
 inline const FileDialog kSaveSET{.name = QStringLiteral("SaveSET"),
                                  .kind = FileDialog::Kind::Save,
@@ -38,6 +42,7 @@ inline const FileDialog kSaveSET{.name = QStringLiteral("SaveSET"),
                                  .defaultSuffix = QStringLiteral("set"),
                                  .mustExist = false,
                                  .confirmOverwrite = false,
+                                 .resizable = true,
                                  .fileName = {}};
 
 // Sounds: the sound to play, and a copy of it under another name.
@@ -47,6 +52,7 @@ inline const FileDialog kOpenDialog2{.name = QStringLiteral("OpenDialog2"),
                                      .defaultSuffix = {},
                                      .mustExist = false,
                                      .confirmOverwrite = false,
+                                     .resizable = true,
                                      .fileName = {}};
 inline const FileDialog kSaveWAVasDialog{.name = QStringLiteral("SaveWAVasDialog"),
                                          .kind = FileDialog::Kind::Save,
@@ -54,6 +60,7 @@ inline const FileDialog kSaveWAVasDialog{.name = QStringLiteral("SaveWAVasDialog
                                          .defaultSuffix = QStringLiteral("wav"),
                                          .mustExist = false,
                                          .confirmOverwrite = false,
+                                         .resizable = true,
                                          .fileName = {}};
 
 } // namespace ondulo

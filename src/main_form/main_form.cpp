@@ -12,6 +12,7 @@
 #include "main_form/paint_box.h"
 #include "main_form/paste_guard.h"
 #include "main_form/picture_box.h"
+#include "main_form/preview_keys.h"
 #include "main_form/radio_group_focus.h"
 #include "main_form/refusal_text.h"
 #include "main_form/typing_limit.h"
@@ -36,7 +37,6 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QShortcut>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -96,6 +96,9 @@ TF1::TF1(ondulo::UserDialogs& dialogs, std::unique_ptr<ondulo::AudioOutput> outp
          .version = [this] { return soundVersion(); },
          .strokes = [this] { return std::pair(strokes_, strokeColumn_); }},
         this, std::move(previewOutput));
+    // F5, Esc and the note keys, in this window and the preview's alike; Esc is this window's
+    // cancel key (its exit button) while the preview is silent.
+    new ondulo::PreviewKeys(this, PreviewForm, [this] { ui->ExitButton->click(); });
     FormCreate();
     // The secondary windows belong to the main window: closing it ends the program even
     // while they are shown.
@@ -183,6 +186,8 @@ void TF1::buildControls() {
     QTextBlockFormat spacing;
     spacing.setLineHeight(ui->Memo1->fontMetrics().lineSpacing(), QTextBlockFormat::FixedHeight);
     memoText.mergeBlockFormat(spacing);
+    // The program's own spacing is no step of the user's to take back.
+    ui->Memo1->document()->clearUndoRedoStacks();
     // The row numbers sit one pixel from their boxes, so that "10." fits its 30 pixels.
     for (const HarmonicRow& row : rows_)
         row.enabled->setStyleSheet(QStringLiteral("QCheckBox { spacing: 1px; }"));
@@ -208,12 +213,6 @@ void TF1::buildControls() {
                         QPoint at) { BMP_sampleMouseMove(buttons, modifiers, at.x(), at.y()); },
          .release = [this] { BMP_sampleMouseUp(); }});
     ui->Start->installEventFilter(this);
-    // F5 starts and stops the live preview, from anywhere in the window.
-    auto* preview = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    connect(preview, &QShortcut::activated, this, [this] { PreviewForm->toggle(); });
-    // The exit button is the window's cancel button.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, ui->ExitButton, &QPushButton::click);
 }
 
 void TF1::connectHandlers() {

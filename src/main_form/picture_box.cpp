@@ -11,6 +11,9 @@ namespace ondulo {
 
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
+    // A press takes the keyboard focus from the edit that had it, so that the undo keys after
+    // drawing take back the stroke, not the edit's typing; Tab still passes it by.
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 Canvas& PictureBox::canvas() {

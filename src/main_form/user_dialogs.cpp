@@ -37,6 +37,10 @@ bool QtUserDialogs::execute(QWidget* owner, FileDialog& dialog) {
     box.setOption(QFileDialog::DontConfirmOverwrite, !dialog.confirmOverwrite);
     if (!dialog.fileName.isEmpty())
         box.selectFile(dialog.fileName);
+    if (!dialog.resizable) {
+        box.setSizeGripEnabled(false);
+        box.setFixedSize(box.sizeHint());
+    }
     if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty())
         return false;
     dialog.fileName = box.selectedFiles().constFirst();

@@ -1,8 +1,10 @@
 #include "preview/preview_form.h"
 
 #include "look/look.h"
+#include "look/russian_plural.h"
 #include "main_form/refusal_text.h"
 #include "player/player_time_text.h"
+#include "preview/place_beside.h"
 #include "preview/preview_scope.h"
 #include "preview/pulse_output.h"
 
@@ -45,7 +47,9 @@ constexpr std::array<NoteKey, 14> kNoteKeys = {{
     {Qt::Key_J, 0x41E, 44, "J"},
 }};
 
-int noteKeyOf(const QKeyEvent& event) {
+} // namespace
+
+int TPreviewForm::noteKey(const QKeyEvent& event) {
     if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return -1;
     for (std::size_t k = 0; k < kNoteKeys.size(); ++k) {
@@ -57,8 +61,6 @@ int noteKeyOf(const QKeyEvent& event) {
     return -1;
 }
 
-} // namespace
-
 TPreviewForm::TPreviewForm(ondulo::PreviewSource source, QWidget* owner,
                            std::unique_ptr<ondulo::PreviewOutput> output)
     : QWidget(owner, Qt::Tool), source_(std::move(source)),
@@ -67,8 +69,13 @@ TPreviewForm::TPreviewForm(ondulo::PreviewSource source, QWidget* owner,
     setWindowTitle(QStringLiteral("Прослушивание"));
     ondulo::look::apply(this);
 
+    // Narrow enough to stand beside the main window on a 1280-pixel screen: the note keys in
+    // two rows of an octave each, the switches under the transport.
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(4);
     auto* transport = new QHBoxLayout;
+    auto* switches = new QHBoxLayout;
     play_ = new QPushButton(QStringLiteral("Играть (F5)"), this);
     play_->setObjectName(QStringLiteral("DirectPlay"));
     stop_ = new QPushButton(QStringLiteral("Стоп"), this);
@@ -80,18 +87,20 @@ TPreviewForm::TPreviewForm(ondulo::PreviewSource source, QWidget* owner,
     fromEdit_->setObjectName(QStringLiteral("FromEditBox"));
     transport->addWidget(play_);
     transport->addWidget(stop_);
-    transport->addWidget(repeat_);
-    transport->addWidget(fromEdit_);
+    switches->addWidget(repeat_);
+    switches->addWidget(fromEdit_);
     layout->addLayout(transport);
+    layout->addLayout(switches);
 
     auto* notes = new QGridLayout;
+    notes->setSpacing(2);
     for (std::size_t k = 0; k < keys_.size(); ++k) {
         keys_[k] = new QPushButton(
             QStringLiteral("%1\n%2").arg(k + 1).arg(QLatin1String(kNoteKeys[k].caption)), this);
         keys_[k]->setObjectName(QStringLiteral("Button%1").arg(k + 1));
         keys_[k]->setFocusPolicy(Qt::NoFocus);
         keys_[k]->setFixedSize(40, 34);
-        notes->addWidget(keys_[k], 0, static_cast<int>(k));
+        notes->addWidget(keys_[k], static_cast<int>(k / 7), static_cast<int>(k % 7));
         connect(keys_[k], &QPushButton::clicked, this, [this, k] { play(static_cast<int>(k)); });
     }
     layout->addLayout(notes);
@@ -99,6 +108,10 @@ TPreviewForm::TPreviewForm(ondulo::PreviewSource source, QWidget* owner,
     layout->addWidget(scope_);
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("Label5"));
+    // Three lines, so that a refusal or the rows that fall silent show whole in the fixed width.
+    status_->setWordWrap(true);
+    status_->setMinimumHeight(3 * status_->fontMetrics().lineSpacing() + 2);
+    status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     where_ = new QLabel(this);
     where_->setObjectName(QStringLiteral("Label7"));
     layout->addWidget(status_);
@@ -131,8 +144,14 @@ void TPreviewForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
 }
 
+// Closing the window ends what it plays: no sound goes on without its window.
+void TPreviewForm::closeEvent(QCloseEvent* event) {
+    stop();
+    QWidget::closeEvent(event);
+}
+
 void TPreviewForm::keyPressEvent(QKeyEvent* event) {
-    const int key = event->isAutoRepeat() ? -1 : noteKeyOf(*event);
+    const int key = event->isAutoRepeat() ? -1 : noteKey(*event);
     if (key < 0) {
         QWidget::keyPressEvent(event);
         return;
@@ -149,11 +168,17 @@ void TPreviewForm::toggle() {
 
 void TPreviewForm::play(int key) {
     if (!isVisible()) {
-        // Below the main window, kept on its screen.
-        if (const QWidget* owner = parentWidget()) {
-            const QRect room = owner->screen()->availableGeometry();
-            move(owner->frameGeometry().left(),
-                 std::min(owner->frameGeometry().bottom() + 8, room.bottom() - height() - 30));
+        // Beside the main window the first time; after that where the user left it.
+        const QWidget* owner = parentWidget();
+        if (!placed_ && owner != nullptr) {
+            // The frame the window manager adds, as it adds it to the owner.
+            const QMargins frame(owner->geometry().left() - owner->frameGeometry().left(),
+                                 owner->geometry().top() - owner->frameGeometry().top(),
+                                 owner->frameGeometry().right() - owner->geometry().right(),
+                                 owner->frameGeometry().bottom() - owner->geometry().bottom());
+            move(ondulo::place_beside(owner->frameGeometry(), (rect() + frame).size(),
+                                      owner->screen()->availableGeometry()));
+            placed_ = true;
         }
         show();
         raise();
@@ -223,6 +248,7 @@ void TPreviewForm::publish(std::optional<int> seekColumn) {
     triggerPhase_ = lowest == sound->rows.end() ? 0 : lowest->phase;
     sampleRate_ = format.sampleRate;
     frames_ = sound->plan.frames;
+    silentRows_ = sound->silentRows;
     if (seekColumn)
         player_.seek(std::clamp(*seekColumn, 0, ondulo::kPictureColumns - 1) *
                      sound->plan.samplesPerNode);
@@ -238,7 +264,7 @@ void TPreviewForm::publish(std::optional<int> seekColumn) {
         streamFormat_ = {};
         playing_ = false;
         watch_.stop();
-        problem_ = QStringLiteral("Нет звукового сервера: %1. F5 — попробовать снова")
+        problem_ = QStringLiteral("Звук не выводится: %1. F5 — попробовать снова")
                        .arg(QString::fromStdString(error));
     }
 }
@@ -283,6 +309,26 @@ void TPreviewForm::showScope() {
                     tap.peakPercent(heard, static_cast<std::size_t>(sampleRate_ / 20)), wrapped);
 }
 
+QString TPreviewForm::playingText() const {
+    QString text = semitones_ == 0
+                       ? QStringLiteral("Звучит")
+                       : QStringLiteral("Звучит на %1 %2 выше")
+                             .arg(semitones_)
+                             .arg(ondulo::russian_plural(semitones_, QStringLiteral("полутон"),
+                                                         QStringLiteral("полутона"),
+                                                         QStringLiteral("полутонов")));
+    if (!silentRows_.empty()) {
+        QStringList rows;
+        for (const int row : silentRows_)
+            rows << QString::number(row);
+        text += (silentRows_.size() == 1 ? QStringLiteral("; не слышна гармоника %1")
+                                         : QStringLiteral("; не слышны гармоники %1"))
+                    .arg(rows.join(QStringLiteral(", "))) +
+                QStringLiteral(": выше половины частоты дискретизации");
+    }
+    return text + QStringLiteral(" (F5 — стоп)");
+}
+
 void TPreviewForm::refresh() {
     // A problem stays in the line until a sound plays again; otherwise the line tells the state.
     if (!problem_.isEmpty())
@@ -290,12 +336,11 @@ void TPreviewForm::refresh() {
     else if (playing_ && player_.finished())
         status_->setText(QStringLiteral("Доиграно до конца (F5 — стоп)"));
     else if (playing_)
-        status_->setText(
-            semitones_ == 0
-                ? QStringLiteral("Звучит (F5 — стоп)")
-                : QStringLiteral("Звучит на %1 полутонов выше (F5 — стоп)").arg(semitones_));
+        status_->setText(playingText());
     else
         status_->setText(QStringLiteral("Остановлено (F5 — играть)"));
+    // A line too long for the window wraps; the whole of it is in the hint as well.
+    status_->setToolTip(status_->text());
     const std::int64_t position = playing_ ? heardFrame() : 0;
     where_->setText(
         QStringLiteral("%1 с, узел %2, задержка вывода %3 мс")

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -60,9 +61,12 @@ public:
     std::int32_t node() const;
     /// The one-line state shown in `Label5`.
     QString status() const;
+    /// The note key (0 to 13) that `event` presses, in a Latin or a Russian layout, or -1.
+    static int noteKey(const QKeyEvent& event);
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -71,6 +75,8 @@ private:
     void publish(std::optional<int> seekColumn = std::nullopt);
     void follow();
     void refresh();
+    /// "Звучит на 2 полутона выше …": the line while a sound plays.
+    QString playingText() const;
     void showScope();
     /// The index in the player's tap of the frame heard now, and the sound's frame there.
     std::int64_t heardIndex() const;
@@ -86,6 +92,8 @@ private:
     QString problem_; ///< why the preview cannot play what was asked, shown until it can
     int semitones_ = 0;
     bool playing_ = false;
+    std::vector<int> silentRows_; ///< rows the note transposes to half the rate or above
+    bool placed_ = false;         ///< placed beside the main window once; the user's place since
     QPushButton* play_ = nullptr;
     QPushButton* stop_ = nullptr;
     std::array<QPushButton*, 14> keys_{};

@@ -20,8 +20,26 @@ private:
     pa_threaded_mainloop* loop_;
 };
 
+// The server's usual failures in the window's words; the library's text only as a detail of
+// the rare ones.
 std::string reason(pa_context* context) {
-    return pa_strerror(pa_context_errno(context));
+    const int error = pa_context_errno(context);
+    switch (error) {
+    case PA_ERR_CONNECTIONREFUSED:
+    case PA_ERR_INVALIDSERVER:
+    case PA_ERR_NOENTITY:
+        return "звуковой сервер не запущен";
+    case PA_ERR_ACCESS:
+    case PA_ERR_AUTHKEY:
+        return "звуковой сервер не даёт доступа";
+    case PA_ERR_TIMEOUT:
+        return "звуковой сервер не ответил вовремя";
+    case PA_ERR_CONNECTIONTERMINATED:
+    case PA_ERR_KILLED:
+        return "связь со звуковым сервером прервана";
+    default:
+        return std::string("ошибка звукового сервера (") + pa_strerror(error) + ")";
+    }
 }
 
 } // namespace
@@ -110,7 +128,7 @@ bool PulseOutput::connect(std::string& error) {
     if (loop_ == nullptr) {
         loop_ = pa_threaded_mainloop_new();
         if (loop_ == nullptr || pa_threaded_mainloop_start(loop_) < 0) {
-            error = "the sound output could not start";
+            error = "вывод звука не запускается";
             return false;
         }
     }

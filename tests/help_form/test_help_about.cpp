@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QWindow>
 #include <QtTest>
 
 class TestHelpAbout : public QObject {
@@ -156,6 +157,11 @@ void TestHelpAbout::aboutHidesOnOk() {
     QCOMPARE(about->size(), QSize(161, 135));
     QVERIFY(!(about->windowFlags() & Qt::WindowCloseButtonHint));
     QVERIFY(!(about->windowFlags() & Qt::WindowSystemMenuHint));
+    QVERIFY(!(about->windowFlags() & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(about->windowFlags() & Qt::WindowMaximizeButtonHint));
+    // A close from the window manager (a button it draws anyway, Alt+F4) does not hide it.
+    about->windowHandle()->close();
+    QVERIFY(about->isVisible());
     QCOMPARE(findWidget<QLabel>(*about, "ProductName")->text(), QString("Ondulo"));
     QVERIFY(!findWidget<QLabel>(*about, "ProgramIcon")->pixmap().isNull());
     QTest::mouseClick(findWidget<QPushButton>(*about, "OKButton"), Qt::LeftButton);

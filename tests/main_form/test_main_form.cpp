@@ -508,6 +508,8 @@ void TestMainForm::drawingHintShowsAllSixLines() {
     auto* memo = control<QTextEdit>(window, "Memo1");
     QCOMPARE(memo->geometry(), QRect(560, 27, 73, 89));
     QCOMPARE(memo->document()->blockCount(), 6);
+    // The program's own set-up is no step to undo.
+    QVERIFY(!memo->document()->isUndoAvailable());
     QTextCursor last(memo->document()->lastBlock());
     last.movePosition(QTextCursor::EndOfBlock);
     const QRect lastLine = memo->cursorRect(last);

@@ -40,6 +40,7 @@ private slots:
     void clearUndone();
     void openStartsAFreshHistory();
     void keysInAnEditAreTheEdits();
+    void drawingTakesTheKeysFromAnEdit();
     void keepsTheLast100Steps();
     void startWritesThePictureAfterUndo();
     void undoRestoresTheSavedBytes_data();
@@ -166,6 +167,22 @@ void TestUndoReadout::keysInAnEditAreTheEdits() {
     keys(kRedoShift);
     QCOMPARE(edit->text(), QString("4405"));
     QVERIFY(canvas().isBlack(50, 50));
+}
+
+// A press on the picture takes the keys from the edit that had them: Ctrl+Z after drawing
+// takes the stroke back, not the typing; Tab still passes the picture by.
+void TestUndoReadout::drawingTakesTheKeysFromAnEdit() {
+    auto* edit = f_->get<QLineEdit>("Edit1");
+    edit->setFocus();
+    edit->end(false);
+    QTest::keyClicks(edit, "5");
+    stroke(10, 50, 100, 50);
+    QCOMPARE(QApplication::focusWidget(), picture_);
+    keys(kUndo);
+    QVERIFY(!canvas().isBlack(50, 50));
+    QCOMPARE(edit->text(), QString("4405"));
+    QCOMPARE(f_->window->SampleSettings.Harmonics[0].Frequency, 4405);
+    QVERIFY(!(picture_->focusPolicy() & Qt::TabFocus));
 }
 
 void TestUndoReadout::keepsTheLast100Steps() {

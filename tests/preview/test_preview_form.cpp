@@ -1,7 +1,9 @@
 #include "fake_audio_output.h"
 #include "fake_preview_output.h"
 #include "find_widget.h"
+#include "look/russian_plural.h"
 #include "main_form/main_form.h"
+#include "preview/place_beside.h"
 #include "preview/preview_form.h"
 #include "recording_dialogs.h"
 #include "work_folder.h"
@@ -9,7 +11,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QWindow>
 #include <QtTest>
+#include <algorithm>
 
 namespace {
 
@@ -37,6 +41,16 @@ private slots:
     void nodeFollowsThePlayhead();
     void noServerSaysSoInOneLine();
     void refusedSettingsKeepTheLastSound();
+    void keysInEitherWindow_data();
+    void keysInEitherWindow();
+    void noteKeysFromTheMainWindow();
+    void closingTheWindowStopsTheSound();
+    void semitonesInRussian_data();
+    void semitonesInRussian();
+    void rowsAboveHalfTheRateAreNamed();
+    void longLinesShowWhole();
+    void placedBesideTheMainWindow_data();
+    void placedBesideTheMainWindow();
 
 private:
     void f5() { QTest::keyClick(window_.get(), Qt::Key_F5); }
@@ -142,7 +156,8 @@ void TestPreviewForm::noServerSaysSoInOneLine() {
     f5();
     QVERIFY(!window_->PreviewForm->playing());
     const QString line = findWidget<QLabel>(*window_->PreviewForm, "Label5")->text();
-    QVERIFY2(line.startsWith("Нет звукового сервера") && !line.contains('\n'), qPrintable(line));
+    QVERIFY2(line.startsWith("Звук не выводится: Connection refused") && !line.contains('\n'),
+             qPrintable(line));
     QVERIFY(dialogs_.messages.isEmpty() && dialogs_.errors.isEmpty());
     // The rest of the program works on, and F5 tries again.
     QVERIFY(!startsSound(*window_, *folder_).isEmpty());
@@ -162,6 +177,163 @@ void TestPreviewForm::refusedSettingsKeepTheLastSound() {
              QString("Разрядность 12 бит не поддерживается: звук может быть 8- или 16-битным."));
     QCOMPARE(bytesOf(output_->pull(1000)), sound.mid(2000, 2000));
     QVERIFY(dialogs_.messages.isEmpty());
+}
+
+void TestPreviewForm::keysInEitherWindow_data() {
+    QTest::addColumn<bool>("playing");
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("playsAfter");
+    QTest::addColumn<bool>("mainShown");
+    QTest::addColumn<bool>("previewShown");
+    QTest::newRow("F5 there stops")
+        << true << "preview" << int(Qt::Key_F5) << false << true << true;
+    QTest::newRow("F5 there plays")
+        << false << "preview" << int(Qt::Key_F5) << true << true << true;
+    QTest::newRow("F5 here stops") << true << "main" << int(Qt::Key_F5) << false << true << true;
+    QTest::newRow("Esc there stops")
+        << true << "preview" << int(Qt::Key_Escape) << false << true << true;
+    // Esc over a sounding loop means "stop that", not "quit and lose the drawing".
+    QTest::newRow("Esc here stops first")
+        << true << "main" << int(Qt::Key_Escape) << false << true << true;
+    QTest::newRow("Esc there, silent, closes it")
+        << false << "preview" << int(Qt::Key_Escape) << false << true << false;
+    QTest::newRow("Esc here, silent, exits")
+        << false << "main" << int(Qt::Key_Escape) << false << false << true;
+}
+
+// F5 and Esc act in whichever window is active, through the keys a user presses: both windows
+// claimed them once, and neither acted.
+void TestPreviewForm::keysInEitherWindow() {
+    QFETCH(bool, playing);
+    QFETCH(QString, where);
+    QFETCH(int, key);
+    QFETCH(bool, playsAfter);
+    QFETCH(bool, mainShown);
+    QFETCH(bool, previewShown);
+    TPreviewForm* preview = window_->PreviewForm;
+    f5();
+    if (!playing)
+        preview->stop();
+    QWidget* target = window_.get();
+    if (where == "preview") {
+        preview->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(preview));
+        target = preview->focusWidget() != nullptr ? preview->focusWidget() : preview;
+    }
+    QTest::keyClick(target, Qt::Key(key));
+    QCOMPARE(preview->playing(), playsAfter);
+    QCOMPARE(window_->isVisible(), mainShown);
+    QCOMPARE(preview->isVisible(), previewShown);
+}
+
+// After F5 the note keys play from the main window too, without a click into the preview's;
+// typed into an edit they stay letters.
+void TestPreviewForm::noteKeysFromTheMainWindow() {
+    f5();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    QTest::keyClick(window_.get(), Qt::Key_A); // an octave up
+    const QByteArray heard = bytesOf(output_->pull(44100));
+    auto* edit = findWidget<QLineEdit>(*window_, "Edit1");
+    edit->setFocus();
+    edit->end(false);
+    QTest::keyClick(edit, Qt::Key_Z, Qt::NoModifier); // a letter here, not the first note
+    QCOMPARE(edit->text(), QString("440z"));
+    QVERIFY(findWidget<QLabel>(*window_->PreviewForm, "Label5")->text().contains("12"));
+    edit->setText("880");
+    QCOMPARE(heard, startsSound(*window_, *folder_));
+}
+
+void TestPreviewForm::closingTheWindowStopsTheSound() {
+    f5();
+    QVERIFY(window_->PreviewForm->playing());
+    window_->PreviewForm->windowHandle()->close(); // as the title bar's close button does
+    QVERIFY(!window_->PreviewForm->isVisible());
+    QVERIFY(!window_->PreviewForm->playing());
+    QVERIFY(!output_->running());
+}
+
+void TestPreviewForm::semitonesInRussian_data() {
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QString>("word");
+    const QString one = "полутон", few = "полутона", many = "полутонов";
+    for (const int n : {1, 21, 101})
+        QTest::addRow("%d", n) << n << one;
+    for (const int n : {2, 3, 4, 22, 23, 24, 102})
+        QTest::addRow("%d", n) << n << few;
+    for (const int n : {5, 11, 12, 13, 14, 19, 20, 111, 112})
+        QTest::addRow("%d", n) << n << many;
+}
+
+void TestPreviewForm::semitonesInRussian() {
+    QFETCH(int, n);
+    QFETCH(QString, word);
+    QCOMPARE(ondulo::russian_plural(n, "полутон", "полутона", "полутонов"), word);
+    // The keys give 2, 4, 5, 7, 9, 11, 12, 14, 16, 17, 19, 21 and 23 semitones.
+    const auto* key =
+        std::find(TPreviewForm::kSemitones.begin(), TPreviewForm::kSemitones.end(), n);
+    if (key == TPreviewForm::kSemitones.end())
+        return;
+    window_->PreviewForm->play(int(key - TPreviewForm::kSemitones.begin()));
+    QCOMPARE(findWidget<QLabel>(*window_->PreviewForm, "Label5")->text(),
+             QString("Звучит на %1 %2 выше (F5 — стоп)").arg(n).arg(word));
+}
+
+// A note that lifts a row to half the rate or above silences it: the line says which.
+void TestPreviewForm::rowsAboveHalfTheRateAreNamed() {
+    window_->SampleSettings.SampleRate = 11025;
+    window_->SampleSettings.HarmonicCount = 2;
+    window_->SampleSettings.Harmonics[0] = {3000, 40, 0, 1};
+    window_->SampleSettings.Harmonics[1] = {500, 40, 0, 1};
+    window_->PreviewForm->play(13); // J: 23 semitones
+    const QString line = findWidget<QLabel>(*window_->PreviewForm, "Label5")->text();
+    QVERIFY2(line.contains("не слышна гармоника 1: выше половины частоты дискретизации"),
+             qPrintable(line));
+    window_->PreviewForm->play(0);
+    QVERIFY(!findWidget<QLabel>(*window_->PreviewForm, "Label5")->text().contains("не слыш"));
+}
+
+// A refusal too long for the window's width wraps inside it, and stands whole in the hint.
+void TestPreviewForm::longLinesShowWhole() {
+    const QByteArray sound = startsSound(*window_, *folder_);
+    f5();
+    window_->SampleSettings.Duration = -1;
+    QTest::qWait(50);
+    auto* line = findWidget<QLabel>(*window_->PreviewForm, "Label5");
+    QVERIFY(line->wordWrap());
+    QCOMPARE(line->toolTip(), line->text());
+    const QRect needed = line->fontMetrics().boundingRect(QRect(0, 0, line->width(), 1000),
+                                                          Qt::TextWordWrap, line->text());
+    QVERIFY2(needed.height() <= line->height(),
+             qPrintable(QString("%1 > %2").arg(needed.height()).arg(line->height())));
+    QVERIFY(line->width() <= window_->PreviewForm->width());
+}
+
+void TestPreviewForm::placedBesideTheMainWindow_data() {
+    QTest::addColumn<QRect>("owner");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QPoint>("at");
+    const QRect wide(0, 0, 1920, 1080);
+    QTest::newRow("room on the right")
+        << QRect(100, 100, 640, 480) << QSize(600, 250) << wide << QPoint(748, 100);
+    QTest::newRow("room on the left")
+        << QRect(1200, 100, 640, 480) << QSize(600, 250) << wide << QPoint(592, 100);
+    QTest::newRow("room below only") << QRect(320, 20, 640, 480) << QSize(600, 250)
+                                     << QRect(0, 0, 1280, 800) << QPoint(320, 508);
+    // 1366 x 768 with the window in the middle: nowhere free; the least of it is covered.
+    QTest::newRow("no room: the least covered")
+        << QRect(363, 144, 640, 480) << QSize(600, 250) << QRect(0, 0, 1366, 768) << QPoint(0, 0);
+}
+
+void TestPreviewForm::placedBesideTheMainWindow() {
+    QFETCH(QRect, owner);
+    QFETCH(QSize, size);
+    QFETCH(QRect, screen);
+    QFETCH(QPoint, at);
+    const QPoint placed = ondulo::place_beside(owner, size, screen);
+    QCOMPARE(placed, at);
+    QVERIFY(screen.contains(QRect(placed, size)));
 }
 
 QTEST_MAIN(TestPreviewForm)

@@ -137,7 +137,8 @@ void TestPulseOutput::noServerSaysSo() {
     else
         qputenv("PULSE_SERVER", server);
     QVERIFY(!started);
-    QVERIFY(!error.empty());
+    // In the window's words, not the library's English.
+    QCOMPARE(QString::fromStdString(error), QString("звуковой сервер не запущен"));
     QVERIFY(!output.running());
 }
 

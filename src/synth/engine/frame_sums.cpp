@@ -6,18 +6,45 @@
 
 namespace ondulo {
 
+namespace {
+
+// A row out of use, or silent, adds round(sin(...) * 0) = 0 to every frame.
+bool audible(const SampleSettings& settings, int row) {
+    return row_in_use(settings, row) &&
+           settings.Harmonics[static_cast<std::size_t>(row)].Amplitude != 0;
+}
+
+double scaled(const Harmonic& h, double frequencyScale) {
+    return frequencyScale == 1 ? h.Frequency : h.Frequency * frequencyScale;
+}
+
+// The sound as set keeps every row, as Start writes it; a transposed row at or above half the
+// rate would be heard as another tone.
+bool aboveHalfRate(const Harmonic& h, std::int32_t sampleRate, double frequencyScale) {
+    return frequencyScale != 1 && std::abs(scaled(h, frequencyScale)) * 2 >= sampleRate;
+}
+
+} // namespace
+
+std::vector<int> rows_above_half_rate(const SampleSettings& settings, std::int32_t sampleRate,
+                                      double frequencyScale) {
+    std::vector<int> rows;
+    for (int i = 0; i < SampleSettings::kRows; ++i)
+        if (audible(settings, i) && aboveHalfRate(settings.Harmonics[static_cast<std::size_t>(i)],
+                                                  sampleRate, frequencyScale))
+            rows.push_back(i + 1);
+    return rows;
+}
+
 std::vector<TermRow> term_rows(const SampleSettings& settings, std::int32_t sampleRate,
                                double frequencyScale) {
     const double angularStep = 2 * std::numbers::pi / sampleRate;
     std::vector<TermRow> rows;
     for (int i = 0; i < SampleSettings::kRows; ++i) {
         const Harmonic& h = settings.Harmonics[static_cast<std::size_t>(i)];
-        // A row out of use, or silent, adds round(sin(...) * 0) = 0 to every frame.
-        if (!row_in_use(settings, i) || h.Amplitude == 0)
+        if (!audible(settings, i) || aboveHalfRate(h, sampleRate, frequencyScale))
             continue;
-        const double frequency = frequencyScale == 1 ? h.Frequency : h.Frequency * frequencyScale;
-        if (frequencyScale != 1 && std::abs(frequency) * 2 >= sampleRate)
-            continue;
+        const double frequency = scaled(h, frequencyScale);
         rows.push_back({frequency * angularStep, h.Phase * std::numbers::pi / 180,
                         static_cast<double>(h.Amplitude)});
     }

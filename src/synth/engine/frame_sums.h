@@ -16,6 +16,11 @@ namespace ondulo {
 std::vector<TermRow> term_rows(const SampleSettings& settings, std::int32_t sampleRate,
                                double frequencyScale = 1);
 
+/// The rows (1 to 10) that `term_rows` leaves out for the scale alone: in use, with an
+/// amplitude, but at or above half the sample rate once scaled.
+std::vector<int> rows_above_half_rate(const SampleSettings& settings, std::int32_t sampleRate,
+                                      double frequencyScale);
+
 /// The sums of frames first .. first + n − 1 (0-based) of a sound: each frame's envelope from
 /// `nodes` (`perNode` frames a node) times every row's term, added with the wrap-around of
 /// 32-bit integers. The one definition of a frame that the engine and the live preview share.

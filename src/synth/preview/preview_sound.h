@@ -19,6 +19,8 @@ struct PreviewSound {
     std::vector<TermRow> rows; ///< the rows that sound, transposed
     InstructionSet set;        ///< the loops that compute them
     int semitones = 0;         ///< the transposition
+    std::vector<int>
+        silentRows; ///< rows (1 to 10) left out: at or above half the rate once transposed
 };
 
 /// The description of the sound of `settings` and `nodes`, every row's frequency times
