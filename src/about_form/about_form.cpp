@@ -28,9 +28,14 @@ void TAboutBox::OKButtonClick() {
 }
 
 // A window manager that draws a close button for a window without one (or Alt+F4) does not
-// hide it either: only OK does, and it hides without closing.
+// hide it either: only OK does. The program's own closing at its end still closes it, or the
+// program would not end.
 void TAboutBox::closeEvent(QCloseEvent* event) {
-    event->ignore();
+    if (event->spontaneous()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void TAboutBox::keyPressEvent(QKeyEvent* event) {

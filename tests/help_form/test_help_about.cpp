@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 #include <QtTest>
 
 class TestHelpAbout : public QObject {
@@ -160,7 +161,11 @@ void TestHelpAbout::aboutHidesOnOk() {
     QVERIFY(!(about->windowFlags() & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(about->windowFlags() & Qt::WindowMaximizeButtonHint));
     // A close from the window manager (a button it draws anyway, Alt+F4) does not hide it.
-    about->windowHandle()->close();
+    QCloseEvent fromTheWindowManager;
+    QSpontaneKeyEvent::setSpontaneous(&fromTheWindowManager);
+    // Straight to the window: sending would drop the mark of an event from outside.
+    static_cast<QObject*>(about)->event(&fromTheWindowManager);
+    QVERIFY(!fromTheWindowManager.isAccepted());
     QVERIFY(about->isVisible());
     QCOMPARE(findWidget<QLabel>(*about, "ProductName")->text(), QString("Ondulo"));
     QVERIFY(!findWidget<QLabel>(*about, "ProgramIcon")->pixmap().isNull());
