@@ -273,13 +273,18 @@ void TestSoak::check() {
 }
 
 // Undoing every step gives the picture as opened (while the history can hold them all), and
-// redoing them all gives the picture back.
+// redoing them all gives the newest picture back. The newest: the last action may have been
+// an undo (the picture has the keys after a stroke), whose step a redo brings back.
 void TestSoak::checkHistory() {
     if (held_ != Qt::NoButton)
         return;
-    const QImage now = picture_->canvas().image();
     QWidget* focus = f_->get<QPushButton>("Start");
     focus->setFocus();
+    for (QImage last; last != picture_->canvas().image();) {
+        last = picture_->canvas().image();
+        QTest::keyClick(focus, Qt::Key_Y, Qt::ControlModifier);
+    }
+    const QImage now = picture_->canvas().image();
     for (QImage last; last != picture_->canvas().image();) {
         last = picture_->canvas().image();
         QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier);
