@@ -14,7 +14,6 @@
 #include "main_form/picture_box.h"
 #include "main_form/preview_keys.h"
 #include "main_form/radio_group_focus.h"
-#include "main_form/refusal_text.h"
 #include "main_form/typing_limit.h"
 #include "main_form/up_down.h"
 #include "main_form/user_dialogs.h"
@@ -30,6 +29,7 @@
 #include "synth/sample_stats.h"
 #include "synth/sound_plan.h"
 #include "synth/wav_file.h"
+#include "texts/refusal_text.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,12 +1,12 @@
 #include "preview/preview_form.h"
 
 #include "look/look.h"
-#include "look/russian_plural.h"
-#include "main_form/refusal_text.h"
 #include "player/player_time_text.h"
 #include "preview/place_beside.h"
 #include "preview/preview_scope.h"
 #include "preview/pulse_output.h"
+#include "texts/refusal_text.h"
+#include "texts/russian_plural.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

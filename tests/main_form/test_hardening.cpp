@@ -1,10 +1,10 @@
 #include "fake_audio_output.h"
 #include "file_size_limit.h"
 #include "main_form/main_form.h"
-#include "main_form/refusal_text.h"
 #include "read_only.h"
 #include "recording_dialogs.h"
 #include "settings/settings_file.h"
+#include "texts/refusal_text.h"
 #include "work_folder.h"
 
 #include "little_endian.h"

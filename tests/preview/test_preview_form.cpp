@@ -1,11 +1,11 @@
 #include "fake_audio_output.h"
 #include "fake_preview_output.h"
 #include "find_widget.h"
-#include "look/russian_plural.h"
 #include "main_form/main_form.h"
 #include "preview/place_beside.h"
 #include "preview/preview_form.h"
 #include "recording_dialogs.h"
+#include "texts/russian_plural.h"
 #include "work_folder.h"
 
 #include <QLabel>

@@ -79,6 +79,8 @@ private slots:
     void refusedSettingsMakeNothing();
     void crossFade();
     void handoverUnderLoad();
+    void handoverScanMeetsTheMoves_data();
+    void handoverScanMeetsTheMoves();
     void playerFollowsEdits();
     void playerUnderLoad();
     void unwriteReplacesWhatWasWritten();
@@ -224,6 +226,47 @@ void TestPreview::handoverUnderLoad() {
     QCOMPARE(bad.load(), 0);
     QCOMPARE(handover.kept(), std::size_t(1));
     QCOMPARE(handover.acquire(0)->value, 20000);
+}
+
+void TestPreview::handoverScanMeetsTheMoves_data() {
+    QTest::addColumn<int>("afterSlot");
+    for (int k = 0; k < 3; ++k)
+        QTest::addRow("the audio side moves after slot %d is read", k) << k;
+}
+
+// The window's scan of the hold slots, with the audio side's moves of a fading sound forced
+// between its reads, in the order the player makes them: the sound heard is held as the
+// previous one, the newest taken, the previous one held as fading and let go of. At no point
+// of the scan may the fading sound be freed.
+void TestPreview::handoverScanMeetsTheMoves() {
+    QFETCH(int, afterSlot);
+    struct Description {
+        int* alive;
+        explicit Description(int* count) : alive(count) { ++*alive; }
+        ~Description() { --*alive; }
+    };
+    int alive = 0;
+    Handover<Description, 3> handover;
+    handover.publish(std::make_unique<const Description>(&alive));
+    const Description* heard = handover.acquire(PreviewPlayer::kCurrent);
+    handover.publish(std::make_unique<const Description>(&alive)); // an edit
+    QCOMPARE(alive, 2);
+    // The audio side's next block begins: what was heard is held while the newest is taken.
+    handover.hold(PreviewPlayer::kPrevious, heard);
+    const Description* newest = handover.acquire(PreviewPlayer::kCurrent);
+    QVERIFY(newest != heard);
+    // The window scans while the audio side starts the fade from what was heard.
+    handover.reclaim([&](std::size_t k) {
+        if (int(k) == afterSlot) {
+            handover.hold(PreviewPlayer::kFading, heard);
+            handover.release(PreviewPlayer::kPrevious);
+        }
+    });
+    QCOMPARE(alive, 2); // the fading sound is still there, and read below
+    QVERIFY(heard->alive == &alive);
+    handover.release(PreviewPlayer::kFading);
+    handover.reclaim();
+    QCOMPARE(alive, 1);
 }
 
 // Every edit is heard from the next block on, at the playhead's time; a shorter sound starts

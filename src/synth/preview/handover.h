@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -12,6 +13,11 @@ namespace ondulo {
 /// thread (the audio thread) without a lock. The reader never waits, allocates or frees: it
 /// marks what it reads in one of its `Slots` hold slots (hazard pointers), and the publisher
 /// frees a description only once it is neither the newest nor held.
+///
+/// The publisher scans the slots upward, one at a time, while the reader may move a
+/// description between them; so a description is only ever moved to a higher slot, held there
+/// before the lower one lets go of it. A scan then cannot miss it: it either reads the lower
+/// slot before the release, or the higher one after the hold.
 template <typename T, std::size_t Slots = 2> class Handover {
 public:
     Handover() = default;
@@ -22,20 +28,28 @@ public:
 
     /// Makes `next` the newest description, then frees those the reader has let go of.
     void publish(std::unique_ptr<const T> next) {
-        newest_.store(next.get());
+        // Kept before it is shown: were the keeping to fail, the reader would hold a
+        // description nobody owns.
+        const T* shown = next.get();
         owned_.push_back(std::move(next));
+        newest_.store(shown);
         reclaim();
     }
     /// Frees every description but the newest that no slot holds.
     void reclaim() {
+        reclaim([](std::size_t) {});
+    }
+    /// `reclaim`, calling `afterSlot(k)` once slot k has been read: for tests that force the
+    /// reader's moves into the middle of a scan.
+    template <typename AfterSlot> void reclaim(AfterSlot&& afterSlot) {
+        std::array<const T*, Slots> held{};
+        for (std::size_t k = 0; k < Slots; ++k) {
+            held[k] = held_[k].load();
+            afterSlot(k);
+        }
         const T* newest = newest_.load();
         std::erase_if(owned_, [&](const std::unique_ptr<const T>& d) {
-            if (d.get() == newest)
-                return false;
-            for (const auto& slot : held_)
-                if (slot.load() == d.get())
-                    return false;
-            return true;
+            return d.get() != newest && std::find(held.begin(), held.end(), d.get()) == held.end();
         });
     }
     /// How many descriptions are kept (the newest and the held).
@@ -54,7 +68,7 @@ public:
                 return newest;
         }
     }
-    /// Holds `description`, which another slot already holds, in `slot` as well.
+    /// Holds `description`, which a lower slot already holds, in `slot` as well.
     void hold(std::size_t slot, const T* description) { held_[slot].store(description); }
     /// Lets go of what `slot` holds.
     void release(std::size_t slot) { held_[slot].store(nullptr); }

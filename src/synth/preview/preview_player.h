@@ -69,13 +69,14 @@ public:
     /// they are more than a second's worth or none.
     bool unwrite(std::int64_t frames);
 
-private:
-    // The audio thread's hold slots: the sound heard now, the one fading out, and the one
-    // heard before this block while the newest is taken.
+    /// The audio thread's hold slots: the sound heard now, the one heard before this block
+    /// while the newest is taken, and the one fading out. A sound moves only upward through
+    /// them (heard, then previous, then fading), as the handover's scan requires.
     static constexpr std::size_t kCurrent = 0;
-    static constexpr std::size_t kFading = 1;
-    static constexpr std::size_t kPrevious = 2;
+    static constexpr std::size_t kPrevious = 1;
+    static constexpr std::size_t kFading = 2;
 
+private:
     Handover<PreviewSound, 3> handover_;
     PreviewGenerator generator_;
     PreviewTap tap_;

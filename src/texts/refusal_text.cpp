@@ -1,4 +1,4 @@
-#include "main_form/refusal_text.h"
+#include "texts/refusal_text.h"
 
 namespace ondulo {
 
