@@ -196,6 +196,8 @@ void TPreviewForm::play(int key) {
 
 void TPreviewForm::stop() {
     output_->stop();
+    if (output_->waiting())
+        problem_.clear(); // nothing is waited for any more
     playing_ = false;
     streamFormat_ = {};
     latencyMs_ = 0;
@@ -260,6 +262,10 @@ void TPreviewForm::publish(std::optional<int> seekColumn) {
     std::string error;
     if (output_->start(format, player_, error)) {
         streamFormat_ = format;
+    } else if (output_->waiting()) {
+        // The server has not answered yet: the window goes on, and asks again as it follows.
+        streamFormat_ = {};
+        problem_ = QStringLiteral("Ждём звуковой сервер… (F5 — стоп)");
     } else {
         streamFormat_ = {};
         playing_ = false;
@@ -270,6 +276,11 @@ void TPreviewForm::publish(std::optional<int> seekColumn) {
 }
 
 void TPreviewForm::follow() {
+    if (!output_->running() && output_->waiting()) {
+        publish(); // asked again, without waiting
+        refresh();
+        return;
+    }
     if (!output_->running()) {
         playing_ = false;
         watch_.stop();

@@ -28,6 +28,9 @@ public:
     virtual double latencyMs() const = 0;
     /// How often the server ran out of data since the stream started.
     virtual std::int64_t underruns() const = 0;
+    /// Whether the last `start` found the server not answering yet: it is still being reached,
+    /// and a later `start` (which then does not wait) may succeed.
+    virtual bool waiting() const { return false; }
 };
 
 } // namespace ondulo

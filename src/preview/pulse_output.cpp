@@ -3,6 +3,7 @@
 #include "preview/audio_thread_priority.h"
 
 #include <pulse/pulseaudio.h>
+#include <pulse/rtclock.h>
 
 namespace ondulo {
 
@@ -122,9 +123,26 @@ void PulseOutput::replaceBuffered() {
     write(static_cast<std::size_t>(buffered * frameBytes), from * frameBytes, PA_SEEK_ABSOLUTE);
 }
 
+// Waits on the loop, its lock held, until `state` says ready (1) or failed (-1), for at most
+// kWaitMs: a time event on the loop wakes the wait at the end, as a stalled server never
+// would. Returns the last state, 0 when time ran out.
+template <typename State> int PulseOutput::waitFor(State state) {
+    const pa_usec_t deadline = pa_rtclock_now() + pa_usec_t{kWaitMs} * 1000;
+    pa_time_event* wake = pa_context_rttime_new(
+        context_, deadline,
+        [](pa_mainloop_api*, pa_time_event*, const timeval*, void* self) {
+            pa_threaded_mainloop_signal(static_cast<PulseOutput*>(self)->loop_, 0);
+        },
+        this);
+    int result;
+    while ((result = state()) == 0 && pa_rtclock_now() < deadline)
+        pa_threaded_mainloop_wait(loop_);
+    if (wake != nullptr)
+        pa_threaded_mainloop_get_api(loop_)->time_free(wake);
+    return result;
+}
+
 bool PulseOutput::connect(std::string& error) {
-    if (context_ != nullptr && pa_context_get_state(context_) == PA_CONTEXT_READY)
-        return true;
     if (loop_ == nullptr) {
         loop_ = pa_threaded_mainloop_new();
         if (loop_ == nullptr || pa_threaded_mainloop_start(loop_) < 0) {
@@ -133,26 +151,37 @@ bool PulseOutput::connect(std::string& error) {
         }
     }
     Locked lock(loop_);
-    if (context_ != nullptr) {
-        pa_context_disconnect(context_);
-        pa_context_unref(context_);
-    }
-    context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Ondulo");
-    pa_context_set_state_callback(context_, onContextState, this);
-    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-        error = reason(context_);
+    const auto contextState = [this] {
+        const pa_context_state_t state = pa_context_get_state(context_);
+        return state == PA_CONTEXT_READY ? 1 : PA_CONTEXT_IS_GOOD(state) ? 0 : -1;
+    };
+    if (context_ != nullptr && contextState() == 1)
+        return true;
+    // A server that has not answered yet is asked again without waiting: the window's
+    // thread waits for it once, briefly, and tries again later.
+    if (context_ != nullptr && contextState() == 0 && waiting_) {
+        error = kWaitingText;
         return false;
     }
-    for (;;) {
-        const pa_context_state_t state = pa_context_get_state(context_);
-        if (state == PA_CONTEXT_READY)
-            return true;
-        if (!PA_CONTEXT_IS_GOOD(state)) {
+    if (context_ == nullptr || contextState() < 0) {
+        if (context_ != nullptr) {
+            pa_context_disconnect(context_);
+            pa_context_unref(context_);
+        }
+        context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Ondulo");
+        pa_context_set_state_callback(context_, onContextState, this);
+        if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+            waiting_ = false;
             error = reason(context_);
             return false;
         }
-        pa_threaded_mainloop_wait(loop_);
     }
+    const int state = waitFor(contextState);
+    waiting_ = state == 0;
+    if (state == 1)
+        return true;
+    error = waiting_ ? kWaitingText : reason(context_);
+    return false;
 }
 
 bool PulseOutput::start(const PreviewFormat& format, PreviewPlayer& player, std::string& error) {
@@ -194,19 +223,21 @@ bool PulseOutput::start(const PreviewFormat& format, PreviewPlayer& player, std:
         stream_ = nullptr;
         return false;
     }
-    for (;;) {
-        const pa_stream_state_t state = pa_stream_get_state(stream_);
-        if (state == PA_STREAM_READY) {
-            return true;
-        }
-        if (!PA_STREAM_IS_GOOD(state)) {
-            error = reason(context_);
-            pa_stream_unref(stream_);
-            stream_ = nullptr;
-            return false;
-        }
-        pa_threaded_mainloop_wait(loop_);
-    }
+    const int state = waitFor([this] {
+        const pa_stream_state_t now = pa_stream_get_state(stream_);
+        return now == PA_STREAM_READY ? 1 : PA_STREAM_IS_GOOD(now) ? 0 : -1;
+    });
+    if (state == 1)
+        return true;
+    // Refused, or not answered in time: the window's thread does not wait on.
+    error = state < 0 ? reason(context_) : "звуковой сервер не ответил вовремя";
+    pa_stream_set_state_callback(stream_, nullptr, nullptr);
+    pa_stream_set_write_callback(stream_, nullptr, nullptr);
+    pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
+    pa_stream_disconnect(stream_);
+    pa_stream_unref(stream_);
+    stream_ = nullptr;
+    return false;
 }
 
 void PulseOutput::stop() {

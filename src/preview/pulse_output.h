@@ -30,6 +30,7 @@ public:
     bool running() const override;
     double latencyMs() const override;
     std::int64_t underruns() const override { return underruns_.load(); }
+    bool waiting() const override { return waiting_; }
     /// How the loop's thread, which runs the write callback, is scheduled.
     AudioThreadPriority priority() const;
 
@@ -41,6 +42,11 @@ public:
     /// How far after the frame being played a replacement begins, in milliseconds: the time
     /// its data takes to reach the server.
     static constexpr int kReplaceAfterMs = 4;
+    /// The longest the window's thread waits for the server in `start`, in milliseconds (the
+    /// window may wait 100 at most); a server that has not answered by then is waited for on
+    /// the loop, and asked again.
+    static constexpr int kWaitMs = 90;
+    static constexpr const char* kWaitingText = "ждём звуковой сервер…";
 
 private:
     static void onWrite(pa_stream* stream, std::size_t bytes, void* self);
@@ -49,6 +55,7 @@ private:
     static void onStateChange(pa_stream* stream, void* self);
     static void onContextState(pa_context* context, void* self);
     bool connect(std::string& error);
+    template <typename State> int waitFor(State state);
 
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
@@ -59,6 +66,7 @@ private:
     std::atomic<std::int64_t> underruns_{0};
     AudioThreadPriority priority_ = AudioThreadPriority::Ordinary; ///< under the lock
     bool priorityAsked_ = false;
+    bool waiting_ = false; ///< the server was reached for and has not answered yet
 };
 
 } // namespace ondulo

@@ -10,8 +10,13 @@ class FakePreviewOutput : public ondulo::PreviewOutput {
 public:
     bool start(const ondulo::PreviewFormat& format, ondulo::PreviewPlayer& player,
                std::string& error) override {
+        waiting_ = available && stalled;
         if (!available) {
             error = "Connection refused";
+            return false;
+        }
+        if (stalled) {
+            error = "waiting";
             return false;
         }
         formats.push_back(format);
@@ -23,6 +28,7 @@ public:
     void stop() override { player_ = nullptr; }
     bool running() const override { return player_ != nullptr; }
     double latencyMs() const override { return 0; }
+    bool waiting() const override { return waiting_; }
     std::int64_t underruns() const override { return 0; }
 
     /// What the server asks for next: `frames` frames of the running stream.
@@ -34,9 +40,11 @@ public:
     }
 
     bool available = true;
+    bool stalled = false; ///< a server that has not answered yet
     int replacements = 0;
     std::vector<ondulo::PreviewFormat> formats;
 
 private:
     ondulo::PreviewPlayer* player_ = nullptr;
+    bool waiting_ = false; ///< as the last start left it
 };

@@ -41,6 +41,7 @@ private slots:
     void nodeFollowsThePlayhead();
     void noServerSaysSoInOneLine();
     void refusedSettingsKeepTheLastSound();
+    void aStalledServerIsWaitedFor();
     void keysInEitherWindow_data();
     void keysInEitherWindow();
     void noteKeysFromTheMainWindow();
@@ -177,6 +178,27 @@ void TestPreviewForm::refusedSettingsKeepTheLastSound() {
              QString("Разрядность 12 бит не поддерживается: звук может быть 8- или 16-битным."));
     QCOMPARE(bytesOf(output_->pull(1000)), sound.mid(2000, 2000));
     QVERIFY(dialogs_.messages.isEmpty());
+}
+
+// A server that has not answered yet is said in the line and asked again as the window
+// follows, without a key: the sound starts when it answers.
+void TestPreviewForm::aStalledServerIsWaitedFor() {
+    output_->stalled = true;
+    f5();
+    auto* line = findWidget<QLabel>(*window_->PreviewForm, "Label5");
+    QCOMPARE(line->text(), QString("Ждём звуковой сервер… (F5 — стоп)"));
+    QVERIFY(window_->PreviewForm->playing());
+    QVERIFY(output_->formats.empty());
+    output_->stalled = false;
+    QTRY_COMPARE(output_->formats.size(), std::size_t(1));
+    QCOMPARE(line->text(), QString("Звучит (F5 — стоп)"));
+    // And F5 while it waits gives up waiting.
+    f5();
+    output_->stalled = true;
+    f5();
+    f5();
+    QVERIFY(!window_->PreviewForm->playing());
+    QCOMPARE(line->text(), QString("Остановлено (F5 — играть)"));
 }
 
 void TestPreviewForm::keysInEitherWindow_data() {

@@ -4,9 +4,15 @@
 #include "start_samples.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <cstdlib>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace ondulo;
 
@@ -47,6 +53,7 @@ private slots:
     void aLoopPassIsTheFile_data();
     void aLoopPassIsTheFile();
     void noServerSaysSo();
+    void stalledServerIsWaitedForBriefly();
 };
 
 void TestPulseOutput::playsTheSound() {
@@ -140,6 +147,50 @@ void TestPulseOutput::noServerSaysSo() {
     // In the window's words, not the library's English.
     QCOMPARE(QString::fromStdString(error), QString("звуковой сервер не запущен"));
     QVERIFY(!output.running());
+}
+
+// A server that takes the connection and never answers (a stopped one) holds the window's
+// thread only briefly: the start says it waits, and asking again does not wait at all.
+void TestPulseOutput::stalledServerIsWaitedForBriefly() {
+    QTemporaryDir folder;
+    const QByteArray path = QFile::encodeName(folder.filePath("stalled"));
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+    QVERIFY(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+    QVERIFY(::listen(listener, 4) == 0); // taken by the system, never answered
+    const QByteArray server = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:" + path);
+    PreviewPlayer player;
+    std::string error;
+    bool started = true;
+    qint64 firstMs = 0, againMs = 0;
+    bool waiting = false;
+    {
+        PulseOutput output;
+        QElapsedTimer clock;
+        clock.start();
+        started = output.start({44100, 1, 16}, player, error);
+        firstMs = clock.restart();
+        waiting = output.waiting();
+        std::string again;
+        output.start({44100, 1, 16}, player, again);
+        againMs = clock.elapsed();
+    }
+    if (server.isNull())
+        qunsetenv("PULSE_SERVER");
+    else
+        qputenv("PULSE_SERVER", server);
+    ::close(listener);
+    qInfo("a stalled server: the first start returned after %lld ms, the next after %lld ms",
+          firstMs, againMs);
+    QVERIFY(!started);
+    QVERIFY(waiting);
+    QCOMPARE(QString::fromStdString(error), QString("ждём звуковой сервер…"));
+    // Before, the first start waited for the library's own time-out, 30 s.
+    QVERIFY2(firstMs < 2000, qPrintable(QString::number(firstMs)));
+    QVERIFY2(againMs < 1000, qPrintable(QString::number(againMs)));
 }
 
 QTEST_GUILESS_MAIN(TestPulseOutput)
