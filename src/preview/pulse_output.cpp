@@ -231,12 +231,7 @@ bool PulseOutput::start(const PreviewFormat& format, PreviewPlayer& player, std:
         return true;
     // Refused, or not answered in time: the window's thread does not wait on.
     error = state < 0 ? reason(context_) : "звуковой сервер не ответил вовремя";
-    pa_stream_set_state_callback(stream_, nullptr, nullptr);
-    pa_stream_set_write_callback(stream_, nullptr, nullptr);
-    pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
-    pa_stream_disconnect(stream_);
-    pa_stream_unref(stream_);
-    stream_ = nullptr;
+    dropStream();
     return false;
 }
 
@@ -244,6 +239,11 @@ void PulseOutput::stop() {
     if (stream_ == nullptr)
         return;
     Locked lock(loop_);
+    dropStream();
+}
+
+// Under the loop's lock: the stream ends, and none of its callbacks runs after this.
+void PulseOutput::dropStream() {
     pa_stream_set_write_callback(stream_, nullptr, nullptr);
     pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
     pa_stream_set_state_callback(stream_, nullptr, nullptr);

@@ -56,6 +56,7 @@ private:
     static void onContextState(pa_context* context, void* self);
     bool connect(std::string& error);
     template <typename State> int waitFor(State state);
+    void dropStream();
 
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +47,24 @@ QByteArray asSinkRecords(const QByteArray& file, int bits, int channels) {
 
 } // namespace
 
+namespace {
+
+// Starts `output`, asking again while the server is being reached: a slow build (the
+// sanitizers') can take longer than the window's wait to connect, and the window asks again.
+bool startPlaying(ondulo::PulseOutput& output, const ondulo::PreviewFormat& format,
+                  ondulo::PreviewPlayer& player, std::string& error) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!output.start(format, player, error)) {
+        if (!output.waiting() || clock.elapsed() > 10000)
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+} // namespace
+
 class TestPulseOutput : public QObject {
     Q_OBJECT
 private slots:
@@ -62,7 +81,7 @@ void TestPulseOutput::playsTheSound() {
     player.publish(make_preview_sound(first_start_settings(), full()));
     PulseOutput output;
     std::string error;
-    QVERIFY2(output.start({44100, 1, 16}, player, error), error.c_str());
+    QVERIFY2(startPlaying(output, {44100, 1, 16}, player, error), error.c_str());
     QVERIFY(output.running());
     // The server asks for the sound as it plays it: the playhead moves on.
     QTRY_VERIFY_WITH_TIMEOUT(player.position() > 4410, 5000);
@@ -109,7 +128,7 @@ void TestPulseOutput::aLoopPassIsTheFile() {
     player.publish(make_preview_sound(s, nodes));
     PulseOutput output;
     std::string error;
-    QVERIFY2(output.start({44100, channels, bits}, player, error), error.c_str());
+    QVERIFY2(startPlaying(output, {44100, channels, bits}, player, error), error.c_str());
     // Passes after the first heard whole: the server may ease a new stream in over its first
     // milliseconds, so the first pass may begin a little softer than the file, and a loaded
     // machine (the sanitised builds) may miss a deadline once. Meanwhile the same sound is
