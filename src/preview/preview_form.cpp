@@ -259,9 +259,16 @@ void TPreviewForm::publish(std::optional<int> seekColumn) {
         output_->replaceBuffered();
         return;
     }
+    wantedFormat_ = format;
+    startStream();
+}
+
+// A stream of the newest sound's format, which the player plays.
+void TPreviewForm::startStream() {
     std::string error;
-    if (output_->start(format, player_, error)) {
-        streamFormat_ = format;
+    if (output_->start(wantedFormat_, player_, error)) {
+        streamFormat_ = wantedFormat_;
+        problem_.clear();
     } else if (output_->waiting()) {
         // The server has not answered yet: the window goes on, and asks again as it follows.
         streamFormat_ = {};
@@ -277,7 +284,8 @@ void TPreviewForm::publish(std::optional<int> seekColumn) {
 
 void TPreviewForm::follow() {
     if (!output_->running() && output_->waiting()) {
-        publish(); // asked again, without waiting
+        // Asked again, without waiting; the edits made meanwhile follow once it plays.
+        startStream();
         refresh();
         return;
     }

@@ -73,6 +73,7 @@ private:
     /// Makes the sound of the source's settings and picture the one heard, the playhead moved
     /// to `seekColumn`'s first frame when given.
     void publish(std::optional<int> seekColumn = std::nullopt);
+    void startStream();
     void follow();
     void refresh();
     /// "Звучит на 2 полутона выше …": the line while a sound plays.
@@ -86,7 +87,8 @@ private:
     std::unique_ptr<ondulo::PreviewOutput> output_;
     ondulo::PreviewPlayer player_;
     ondulo::PreviewFormat streamFormat_;
-    QTimer watch_; ///< follows edits and the playhead
+    ondulo::PreviewFormat wantedFormat_; ///< the newest sound's, which the stream is asked for
+    QTimer watch_;                       ///< follows edits and the playhead
     std::uint64_t version_ = 0;
     std::uint64_t strokes_ = 0;
     QString problem_; ///< why the preview cannot play what was asked, shown until it can

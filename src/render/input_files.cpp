@@ -5,6 +5,7 @@
 #include "settings/settings_file.h"
 
 #include <QByteArray>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -15,79 +16,92 @@ namespace ondulo {
 
 namespace {
 
-/// A descriptor closed on every way out.
-class OpenFile {
+/// An input file open for reading, closed on every way out.
+class InputFile {
 public:
-    explicit OpenFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~OpenFile() {
-        if (fd_ >= 0)
+    /// Opens `path`, or throws why it cannot be read.
+    explicit InputFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        if (fd_ < 0)
+            throw InputError(reason(errno));
+        struct stat status {};
+        if (::fstat(fd_, &status) != 0 || S_ISDIR(status.st_mode)) {
+            const int err = errno;
             ::close(fd_);
+            if (S_ISDIR(status.st_mode))
+                throw InputError("is a folder");
+            throw InputError(reason(err));
+        }
+        size_ = status.st_size;
+        if (size_ == 0 && S_ISREG(status.st_mode)) {
+            ::close(fd_);
+            throw InputError("is empty");
+        }
     }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    int fd() const { return fd_; }
+    ~InputFile() { ::close(fd_); }
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    /// The size the file system gives (0 for what is not a regular file).
+    std::int64_t size() const { return size_; }
+
+    /// The whole of the file.
+    QByteArray readAll() const {
+        QByteArray bytes;
+        char block[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd_, block, sizeof block);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw InputError(reason(errno));
+            if (n == 0)
+                break;
+            bytes.append(block, n);
+        }
+        if (bytes.isEmpty())
+            throw InputError("is empty");
+        return bytes;
+    }
 
 private:
+    static std::string reason(int err) {
+        switch (err) {
+        case ENOENT:
+            return "does not exist";
+        case EACCES:
+        case EPERM:
+            return "cannot be read: permission denied";
+        default:
+            return std::string("cannot be read: ") + std::strerror(err);
+        }
+    }
+
     int fd_;
+    std::int64_t size_ = 0;
 };
 
-std::string reason(int err) {
-    switch (err) {
-    case ENOENT:
-        return "does not exist";
-    case EACCES:
-    case EPERM:
-        return "cannot be read: permission denied";
-    default:
-        return std::string("cannot be read: ") + std::strerror(err);
-    }
-}
-
-// The whole of a regular, non-empty file, or why not.
-QByteArray wholeFile(const std::string& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0)
-        throw InputError(reason(errno));
-    if (S_ISDIR(status.st_mode))
-        throw InputError("is a folder");
-    const OpenFile file(path);
-    if (file.fd() < 0)
-        throw InputError(reason(errno));
-    QByteArray bytes;
-    char block[65536];
-    for (;;) {
-        const ssize_t n = ::read(file.fd(), block, sizeof block);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw InputError(reason(errno));
-        if (n == 0)
-            break;
-        bytes.append(block, n);
-    }
-    if (bytes.isEmpty())
-        throw InputError("is empty");
-    return bytes;
+InputError notSettings(std::int64_t size) {
+    return InputError("is not a settings file: " + std::to_string(size) +
+                      " bytes, a settings file has " + std::to_string(kSettingsFileSize));
 }
 
 } // namespace
 
 SampleSettings read_settings_file(const std::string& path) {
-    const QByteArray bytes = wholeFile(path);
+    const InputFile file(path);
+    // Refused by its size before it is read: a sound given by mistake may be large.
+    if (file.size() > 0 && file.size() != static_cast<std::int64_t>(kSettingsFileSize))
+        throw notSettings(file.size());
+    const QByteArray bytes = file.readAll();
     if (static_cast<std::size_t>(bytes.size()) != kSettingsFileSize)
-        throw InputError("is not a settings file: " + std::to_string(bytes.size()) +
-                         " bytes, a settings file has " + std::to_string(kSettingsFileSize));
-    SampleSettings settings;
-    try {
-        LoadSampleSettings(settings, path);
-    } catch (const std::exception& error) {
-        throw InputError(std::string("cannot be read: ") + error.what());
-    }
-    return settings;
+        throw notSettings(bytes.size());
+    std::array<std::uint8_t, kSettingsFileSize> fields{};
+    std::memcpy(fields.data(), bytes.constData(), fields.size());
+    return decode_settings(fields);
 }
 
 Bitmap read_picture_file(const std::string& path) {
-    const QByteArray bytes = wholeFile(path);
+    const QByteArray bytes = InputFile(path).readAll();
     const auto notBitmap = [] {
         return InputError("is not a BMP picture this program reads: its headers are not those "
                           "of a Windows bitmap");

@@ -35,7 +35,25 @@ template <typename Settings, typename Visit> void forEachField(Settings& s, Visi
     }
 }
 
+// The first `whole` integers of `bytes` into their fields, each keeping its last occurrence.
+void decodeFields(SampleSettings& settings, const std::uint8_t* bytes, std::size_t whole) {
+    std::size_t index = 0;
+    forEachField(settings, [&](std::int32_t& field) {
+        if (index < whole) {
+            field = static_cast<std::int32_t>(
+                static_cast<std::uint32_t>(load_little_endian(bytes + 4 * index, 4)));
+        }
+        ++index;
+    });
+}
+
 } // namespace
+
+SampleSettings decode_settings(const std::array<std::uint8_t, kSettingsFileSize>& bytes) {
+    SampleSettings settings;
+    decodeFields(settings, bytes.data(), kIntegers);
+    return settings;
+}
 
 std::array<std::uint8_t, kSettingsFileSize> encode_settings(const SampleSettings& settings) {
     std::array<std::uint8_t, kSettingsFileSize> bytes{};
@@ -79,14 +97,7 @@ void LoadSampleSettings(SampleSettings& settings, const std::string& path) {
     ::close(fd);
 
     const std::size_t whole = got / 4;
-    std::size_t index = 0;
-    forEachField(settings, [&](std::int32_t& field) {
-        if (index < whole) {
-            field = static_cast<std::int32_t>(
-                static_cast<std::uint32_t>(load_little_endian(bytes.data() + 4 * index, 4)));
-        }
-        ++index;
-    });
+    decodeFields(settings, bytes.data(), whole);
     if (whole < kIntegers)
         throw FileError(FileError::kReadBeyondEnd);
 }

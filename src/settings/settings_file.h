@@ -15,6 +15,9 @@ constexpr std::size_t kSettingsFileSize = 512;
 /// The 512 bytes that represent `settings`.
 std::array<std::uint8_t, kSettingsFileSize> encode_settings(const SampleSettings& settings);
 
+/// The settings that the 512 bytes `bytes` represent (the inverse of `encode_settings`).
+SampleSettings decode_settings(const std::array<std::uint8_t, kSettingsFileSize>& bytes);
+
 /// Writes `settings` to `path`, replacing the file only once it is complete.
 /// Throws `FileError`.
 void SaveSampleSettings(const SampleSettings& settings, const std::string& path);
