@@ -19,14 +19,14 @@
 // printed beside them), so they are upper bounds of what a listener would hear.
 // Usage: preview_latency_bench [--presses N] [--edits N] [--soak-seconds S] [--seed N]
 //        (defaults 200, 200, 600, 1).
+#include "audio/pulse_device.h"
 #include "main_form/main_form.h"
 #include "main_form/picture_box.h"
 #include "main_form/user_dialogs.h"
 #include "monitor_recorder.h"
 #include "preview/preview_form.h"
-#include "preview/pulse_output.h"
 #include "private_sound_server.h"
-#include "synth/preview/preview_player.h"
+#include "synth/instrument/instrument_engine.h"
 #include "window_mouse.h"
 
 #include <QApplication>
@@ -111,7 +111,7 @@ struct Figures {
 
 class Bench {
 public:
-    Bench(TF1& window, ondulo::PulseOutput& output, MonitorRecorder& recorder, unsigned seed)
+    Bench(TF1& window, ondulo::PulseDevice& output, MonitorRecorder& recorder, unsigned seed)
         : window_(window), form_(*window.PreviewForm),
           picture_(window.findChild<ondulo::PictureBox*>("BMP_sample")), mouse_(window, picture_),
           output_(output), recorder_(recorder), random_(seed) {}
@@ -162,7 +162,7 @@ private:
     TPreviewForm& form_;
     ondulo::PictureBox* picture_;
     Mouse mouse_;
-    ondulo::PulseOutput& output_;
+    ondulo::PulseDevice& output_;
     MonitorRecorder& recorder_;
     std::mt19937 random_;
 };
@@ -219,6 +219,9 @@ Figures Bench::keyToSound(int presses) {
         bool loud = false;
         const auto ms = heardAfter(event, loud);
         figures.add(ms, loud);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier,
+                          QString(QChar(static_cast<char16_t>(key))).toLower());
+        QApplication::sendEvent(&form_, &release);
     }
     form_.stop();
     return figures;
@@ -347,13 +350,16 @@ double generatorCostPercent(int seconds) {
     ondulo::EnvelopeNodes nodes;
     for (int k = 0; k < ondulo::kPictureColumns; ++k)
         nodes.set(k, static_cast<std::int16_t>(32767 - k * 40));
-    ondulo::PreviewPlayer player;
-    player.publish(ondulo::make_preview_sound(s, nodes));
+    ondulo::InstrumentEngine player;
+    auto sound = ondulo::make_preview_sound(s, nodes);
+    player.publish(sound);
+    player.post(ondulo::InstrumentEvent::noteOn(0, 0));
+    player.begin({48000, 2, 16}, false);
     std::vector<std::uint8_t> block(240 * 4);
     timespec before{}, after{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
     for (int k = 0; k < seconds * 200; ++k)
-        player.fill(block.data(), 240, {48000, 2, 16});
+        player.render(block.data(), 240);
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
     const double cpu = static_cast<double>(after.tv_sec - before.tv_sec) +
                        static_cast<double>(after.tv_nsec - before.tv_nsec) / 1e9;
@@ -396,8 +402,8 @@ int main(int argc, char** argv) {
     QTemporaryDir folder;
     QDir::setCurrent(folder.path());
     BenchDialogs dialogs;
-    auto output = std::make_unique<ondulo::PulseOutput>();
-    ondulo::PulseOutput& pulse = *output;
+    auto output = std::make_unique<ondulo::PulseDevice>();
+    ondulo::PulseDevice& pulse = *output;
     TF1 window(dialogs, {}, nullptr, std::move(output));
     window.show();
     window.PreviewForm->show();
@@ -427,8 +433,8 @@ int main(int argc, char** argv) {
     std::printf("| measure | p50 ms | p95 ms | p99 ms | max ms | events | left out (loud before, "
                 "unheard) | goal |\n");
     std::printf("|---|---|---|---|---|---|---|---|\n");
-    keys.row("key -> sound", "p95 <= 20 ms");
-    edited.all.row("edit -> sound", "p95 <= 30 ms");
+    keys.row("key -> sound", "p95 <= 10 ms");
+    edited.all.row("edit -> sound", "p95 <= 15 ms");
     edited.harmonic.row("... a harmonic 0 -> 100 %", "");
     edited.envelope.row("... a column silent -> full", "");
     std::printf("\nSoak: %.0f s, %d pen strokes (%.0f a second), %d renders of the longest sound "
@@ -438,13 +444,15 @@ int main(int argc, char** argv) {
                 static_cast<long long>(soak.underruns), soak.gaps, soak.gapMs);
     std::printf("Stream output latency %.1f ms (target %d ms, requests %d ms); null sink latency "
                 "%.1f ms (configured %.1f ms); record stream latency %.1f ms, reads of 1 ms.\n",
-                streamLatency, ondulo::PulseOutput::kTargetMs, ondulo::PulseOutput::kRequestMs,
+                streamLatency, ondulo::PulseDevice::kTargetMs, ondulo::PulseDevice::kRequestMs,
                 sinkLatency, sinkConfigured, recorder.latencyMs());
     const char* priority = pulse.priority() == ondulo::AudioThreadPriority::RealTime ? "real-time"
                            : pulse.priority() == ondulo::AudioThreadPriority::Raised
                                ? "raised (nice)"
                                : "ordinary";
     std::printf("The output's audio thread ran at %s priority.\n", priority);
-    std::printf("Generator: ten rows at 48 kHz stereo, 5 ms blocks: %.2f %% of one core.\n", cost);
+    std::printf(
+        "Engine: one voice of ten rows at 48 kHz stereo, 5 ms blocks: %.2f %% of one core.\n",
+        cost);
     return 0;
 }

@@ -80,22 +80,14 @@ std::unique_ptr<ondulo::AudioOutput> orSoundOutput(std::unique_ptr<ondulo::Audio
 } // namespace
 
 TF1::TF1(ondulo::UserDialogs& dialogs, std::unique_ptr<ondulo::AudioOutput> output, QWidget* parent,
-         std::unique_ptr<ondulo::PreviewOutput> previewOutput)
+         std::unique_ptr<ondulo::AudioDevice> previewDevice)
     : QMainWindow(parent), MediaPlayer1(orSoundOutput(std::move(output))),
       ui(std::make_unique<Ui::TF1>()), dialogs_(dialogs) {
     ui->setupUi(this);
     buildControls();
     connectHandlers();
-    PreviewForm = new TPreviewForm(
-        {.settings = [this] { return SampleSettings; },
-         .nodes =
-             [this] {
-                 return ondulo::extract_envelope(ui->BMP_sample->canvas().blackMask(),
-                                                 SampleSettings.BitsPerSample);
-             },
-         .version = [this] { return soundVersion(); },
-         .strokes = [this] { return std::pair(strokes_, strokeColumn_); }},
-        this, std::move(previewOutput));
+    Document.setPicture(&ui->BMP_sample->canvas());
+    PreviewForm = new TPreviewForm(Document, this, std::move(previewDevice));
     // F5, Esc and the note keys, in this window and the preview's alike; Esc is this window's
     // cancel key (its exit button) while the preview is silent.
     new ondulo::PreviewKeys(this, PreviewForm, [this] { ui->ExitButton->click(); });
@@ -110,22 +102,6 @@ TF1::TF1(ondulo::UserDialogs& dialogs, std::unique_ptr<ondulo::AudioOutput> outp
 TF1::~TF1() {
     // FormDestroy: the preview stops and releases its output before what it reads goes.
     delete PreviewForm;
-}
-
-std::uint64_t TF1::soundVersion() const {
-    // The picture's key changes with every write to its pixels; the settings are hashed.
-    std::uint64_t version = static_cast<std::uint64_t>(ui->BMP_sample->canvas().image().cacheKey());
-    const auto mix = [&version](std::int32_t v) {
-        version = (version ^ static_cast<std::uint32_t>(v)) * 0x100000001B3ull;
-    };
-    const ondulo::SampleSettings& s = SampleSettings;
-    for (const std::int32_t v :
-         {s.SampleRate, s.HarmonicCount, s.Duration, s.Channels, s.BitsPerSample})
-        mix(v);
-    for (const ondulo::Harmonic& h : s.Harmonics)
-        for (const std::int32_t v : {h.Frequency, h.Amplitude, h.Phase, h.Enabled})
-            mix(v);
-    return version;
 }
 
 void TF1::buildControls() {
@@ -313,6 +289,7 @@ std::optional<QString> TF1::chooseFileToOpen(ondulo::FileDialog& dialog, const c
 // Start-up
 
 void TF1::FormCreate() {
+    Document.edited();
     ui->RadioButton44100->setChecked(true);
     ui->RadioButtonMono->setChecked(true);
     ui->RadioButton16bit->setChecked(true);
@@ -353,6 +330,7 @@ void TF1::FormCreate() {
 }
 
 void TF1::drawDefaultEnvelope() {
+    Document.edited();
     ondulo::Canvas& canvas = ui->BMP_sample->canvas();
     canvas.rectangle(-1, -1, ui->BMP_sample->width() + 1, ui->BMP_sample->height() + 1);
     canvas.moveTo(0, 100);
@@ -387,6 +365,7 @@ void TF1::settingsStartupStep() {
 }
 
 void TF1::pictureStartupStep() {
+    Document.edited();
     // The name comes first: when the load fails, it already names the file that failed.
     PictureFileName = QStringLiteral("default.bmp");
     if (!QFileInfo(PictureFileName).isFile())
@@ -415,8 +394,7 @@ void TF1::BMP_sampleMouseDown(Qt::MouseButton button, int X, int Y) {
     // A stroke, paused or not, is one step to undo: from this press to the release.
     if (button == Qt::LeftButton || button == Qt::RightButton) {
         pictureHistory_.begin(canvas);
-        ++strokes_;
-        strokeColumn_ = X;
+        Document.strokeBegan(X);
     }
     if (button == Qt::LeftButton) {
         canvas.setPenColor(ondulo::Canvas::kBlack);
@@ -431,6 +409,7 @@ void TF1::BMP_sampleMouseDown(Qt::MouseButton button, int X, int Y) {
 
 void TF1::BMP_sampleMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int X,
                               int Y) {
+    Document.edited();
     // The state is compared as a whole: a modifier key or a second button pauses the stroke.
     const bool plain =
         (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0;
@@ -457,11 +436,13 @@ void TF1::BMP_sampleMouseUp() {
 }
 
 void TF1::eraseDisc(int X, int Y) {
+    Document.edited();
     ui->BMP_sample->canvas().ellipse(X - 4, Y - 4, X + 4, Y + 4);
     ui->BMP_sample->update();
 }
 
 void TF1::ClearButtonClick() {
+    Document.edited();
     pictureHistory_.begin(ui->BMP_sample->canvas());
     ui->BMP_sample->canvas().rectangle(-1, -1, ui->BMP_sample->width() + 1,
                                        ui->BMP_sample->height() + 1);
@@ -470,11 +451,13 @@ void TF1::ClearButtonClick() {
 }
 
 void TF1::undoPicture() {
+    Document.edited();
     if (pictureHistory_.undo(ui->BMP_sample->canvas()))
         ui->BMP_sample->update();
 }
 
 void TF1::redoPicture() {
+    Document.edited();
     if (pictureHistory_.redo(ui->BMP_sample->canvas()))
         ui->BMP_sample->update();
 }
@@ -500,6 +483,7 @@ void TF1::OpenBMPClick() {
 }
 
 void TF1::openPicture(const QString& fileName) {
+    Document.edited();
     // The name is taken only once the picture has loaded: were a file that failed to load
     // named, the next Save would write the picture on screen over it.
     guarded([&] {
@@ -555,6 +539,7 @@ void TF1::showDurationAndRows() {
 // Settings panel
 
 void TF1::RadioButton8000Click(QRadioButton* sender) {
+    Document.edited();
     for (std::size_t i = 0; i < rateButtons_.size(); ++i)
         if (sender == rateButtons_[i])
             SampleSettings.SampleRate = kRates[i];
@@ -563,6 +548,7 @@ void TF1::RadioButton8000Click(QRadioButton* sender) {
 }
 
 void TF1::RadioButtonMonoClick(QRadioButton* sender) {
+    Document.edited();
     if (sender == ui->RadioButtonMono)
         SampleSettings.Channels = 1;
     else if (sender == ui->RadioButtonStereo)
@@ -571,6 +557,7 @@ void TF1::RadioButtonMonoClick(QRadioButton* sender) {
 }
 
 void TF1::RadioButton8bitClick(QRadioButton* sender) {
+    Document.edited();
     if (sender == ui->RadioButton8bit)
         SampleSettings.BitsPerSample = 8;
     else if (sender == ui->RadioButton16bit)
@@ -579,29 +566,34 @@ void TF1::RadioButton8bitClick(QRadioButton* sender) {
 }
 
 void TF1::Duration_textChange() {
+    Document.edited();
     storeTypedNumber(ui->Duration_text, SampleSettings.Duration);
     showDurationAndRows();
     EditEnabler();
 }
 
 void TF1::UpDownDurationClick() {
+    Document.edited();
     SampleSettings.Duration = ui->UpDownDuration->position();
     showDurationAndRows();
 }
 
 void TF1::Harm_quantChange() {
+    Document.edited();
     storeTypedNumber(ui->Harm_quant, SampleSettings.HarmonicCount);
     showDurationAndRows();
     EditEnabler();
 }
 
 void TF1::UpDownHarmClick() {
+    Document.edited();
     SampleSettings.HarmonicCount = ui->UpDownHarm->position();
     showDurationAndRows();
     EditEnabler();
 }
 
 void TF1::Edit1Change(QLineEdit* sender) {
+    Document.edited();
     for (std::size_t k = 0; k < rows_.size(); ++k) {
         ondulo::Harmonic& harmonic = SampleSettings.Harmonics[k];
         const std::pair<QLineEdit*, std::int32_t*> fields[] = {
@@ -618,6 +610,7 @@ void TF1::Edit1Change(QLineEdit* sender) {
 }
 
 void TF1::EditEnabler1Click(QCheckBox* sender) {
+    Document.edited();
     for (std::size_t k = 0; k < rows_.size(); ++k)
         if (sender == rows_[k].enabled)
             SampleSettings.Harmonics[k].Enabled = sender->isChecked() ? 1 : 0;
@@ -688,6 +681,7 @@ void TF1::SaveSampleSettings(const QString& fileName) {
 }
 
 void TF1::LoadSampleSettings(const QString& fileName) {
+    Document.edited();
     ondulo::LoadSampleSettings(SampleSettings, ondulo::to_local_path(fileName));
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "audio/audio_device.h"
+#include "document/sound_document.h"
 #include "main_form/file_dialog.h"
 #include "main_form/file_dialog_table.h"
 #include "picture/picture_history.h"
 #include "player/player.h"
-#include "preview/preview_output.h"
 #include "settings/sample_settings.h"
 #include "synth/envelope_nodes.h"
 #include "synth/sound_plan.h"
@@ -48,11 +49,13 @@ public:
     /// `output` (by default, the computer's sound output).
     explicit TF1(ondulo::UserDialogs& dialogs, std::unique_ptr<ondulo::AudioOutput> output = {},
                  QWidget* parent = nullptr,
-                 std::unique_ptr<ondulo::PreviewOutput> previewOutput = {});
+                 std::unique_ptr<ondulo::AudioDevice> previewDevice = {});
     ~TF1() override;
 
-    // Shared state.
-    ondulo::SampleSettings SampleSettings;
+    // Shared state. What a sound is made of is the document's; the handlers tell it of every
+    // change they make.
+    ondulo::SoundDocument Document;
+    ondulo::SampleSettings& SampleSettings = Document.settings;
     ondulo::EnvelopeNodes EnvelopeNodes;
     std::int64_t TotalSamples = 0;
     QString PictureFileName;
@@ -139,8 +142,6 @@ public:
     // buttons); F5 starts and stops it. Closing the main window stops it and releases its
     // output (FormDestroy).
     TPreviewForm* PreviewForm = nullptr;
-    /// Changes whenever the settings or the picture may have changed.
-    std::uint64_t soundVersion() const;
 
     // Help and About windows: created hidden after the start-up, shown modeless.
     THelpForm* HelpForm = nullptr;
@@ -198,9 +199,7 @@ private:
     /// An empty bar.
     void clearProgressBox(ondulo::PaintBox* box);
 
-    ondulo::PictureHistory pictureHistory_;
-    std::uint64_t strokes_ = 0; ///< strokes begun on the picture
-    int strokeColumn_ = 0;      ///< where the last one began
+    ondulo::PictureHistory& pictureHistory_ = Document.history;
     std::unique_ptr<Ui::TF1> ui;
     ondulo::UserDialogs& dialogs_;
     std::array<QRadioButton*, 9> rateButtons_{};

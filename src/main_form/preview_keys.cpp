@@ -50,6 +50,14 @@ PreviewKeys::Action PreviewKeys::actionFor(const QObject* watched, const QKeyEve
 
 bool PreviewKeys::eventFilter(QObject* watched, QEvent* event) {
     const bool override = event->type() == QEvent::ShortcutOverride;
+    if (event->type() == QEvent::KeyRelease) {
+        // A note key let go: its note fades out (a key repeat's release is not one).
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        if (actionFor(watched, key) != Action::Note)
+            return false;
+        preview_->noteOff(TPreviewForm::noteKey(key));
+        return true;
+    }
     if (!override && event->type() != QEvent::KeyPress)
         return false;
     const auto& key = *static_cast<QKeyEvent*>(event);
@@ -75,7 +83,7 @@ bool PreviewKeys::eventFilter(QObject* watched, QEvent* event) {
         exit_();
         break;
     case Action::Note:
-        preview_->play(TPreviewForm::noteKey(key));
+        preview_->noteOn(TPreviewForm::noteKey(key));
         break;
     case Action::Swallow:
     case Action::None:

@@ -1,10 +1,12 @@
 #include "preview/preview_form.h"
 
+#include "audio/pulse_device.h"
+#include "document/sound_document.h"
 #include "look/look.h"
 #include "player/player_time_text.h"
 #include "preview/place_beside.h"
 #include "preview/preview_scope.h"
-#include "preview/pulse_output.h"
+#include "synth/engine/frame_sums.h"
 #include "texts/refusal_text.h"
 #include "texts/russian_plural.h"
 
@@ -61,10 +63,10 @@ int TPreviewForm::noteKey(const QKeyEvent& event) {
     return -1;
 }
 
-TPreviewForm::TPreviewForm(ondulo::PreviewSource source, QWidget* owner,
-                           std::unique_ptr<ondulo::PreviewOutput> output)
-    : QWidget(owner, Qt::Tool), source_(std::move(source)),
-      output_(output ? std::move(output) : std::make_unique<ondulo::PulseOutput>()) {
+TPreviewForm::TPreviewForm(ondulo::SoundDocument& document, QWidget* owner,
+                           std::unique_ptr<ondulo::AudioDevice> device)
+    : QWidget(owner, Qt::Tool), document_(document),
+      device_(device ? std::move(device) : std::make_unique<ondulo::PulseDevice>()) {
     setObjectName(QStringLiteral("PreviewForm"));
     setWindowTitle(QStringLiteral("Прослушивание"));
     ondulo::look::apply(this);
@@ -101,7 +103,10 @@ TPreviewForm::TPreviewForm(ondulo::PreviewSource source, QWidget* owner,
         keys_[k]->setFocusPolicy(Qt::NoFocus);
         keys_[k]->setFixedSize(40, 34);
         notes->addWidget(keys_[k], static_cast<int>(k / 7), static_cast<int>(k % 7));
-        connect(keys_[k], &QPushButton::clicked, this, [this, k] { play(static_cast<int>(k)); });
+        // Held, a key sounds its note; let go, the note fades out.
+        connect(keys_[k], &QPushButton::pressed, this, [this, k] { noteOn(static_cast<int>(k)); });
+        connect(keys_[k], &QPushButton::released, this,
+                [this, k] { noteOff(static_cast<int>(k)); });
     }
     layout->addLayout(notes);
     scope_ = new PreviewScope(this);
@@ -119,22 +124,33 @@ TPreviewForm::TPreviewForm(ondulo::PreviewSource source, QWidget* owner,
 
     connect(play_, &QPushButton::clicked, this, [this] { play(0); });
     connect(stop_, &QPushButton::clicked, this, &TPreviewForm::stop);
-    connect(repeat_, &QCheckBox::toggled, this, [this](bool on) { player_.setLooping(on); });
+    connect(repeat_, &QCheckBox::toggled, this, [this](bool on) {
+        if (engine_.post(ondulo::InstrumentEvent::loop(on)))
+            device_->wake();
+    });
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     connect(f5, &QShortcut::activated, this, &TPreviewForm::toggle);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &TPreviewForm::stop);
 
-    // Edits are followed every few milliseconds: the main window changes its settings and
-    // picture in many handlers, and a version number tells at once whether anything changed.
-    watch_.setInterval(5);
-    connect(&watch_, &QTimer::timeout, this, &TPreviewForm::follow);
+    // The document says when the sound changed; the lines and the scope follow what is heard.
+    connect(&document_, &ondulo::SoundDocument::changed, this, &TPreviewForm::follow);
+    watch_.setInterval(30);
+    connect(&watch_, &QTimer::timeout, this, &TPreviewForm::tick);
+    // A stream ends once the fade that ends its sound has been heard.
+    closing_.setSingleShot(true);
+    closing_.setInterval(ondulo::InstrumentEngine::kFadeMs + 35);
+    connect(&closing_, &QTimer::timeout, this, [this] {
+        closeStream();
+        if (playing_)
+            openStream(); // a stream of another format, for the newest sound
+    });
     refresh();
     setFixedSize(sizeHint());
 }
 
 TPreviewForm::~TPreviewForm() {
-    output_->stop();
+    device_->close();
 }
 
 void TPreviewForm::showEvent(QShowEvent* event) {
@@ -151,12 +167,23 @@ void TPreviewForm::closeEvent(QCloseEvent* event) {
 }
 
 void TPreviewForm::keyPressEvent(QKeyEvent* event) {
-    const int key = event->isAutoRepeat() ? -1 : noteKey(*event);
+    const int key = noteKey(*event);
     if (key < 0) {
         QWidget::keyPressEvent(event);
         return;
     }
-    play(key);
+    if (!event->isAutoRepeat())
+        noteOn(key);
+}
+
+void TPreviewForm::keyReleaseEvent(QKeyEvent* event) {
+    const int key = noteKey(*event);
+    if (key < 0) {
+        QWidget::keyReleaseEvent(event);
+        return;
+    }
+    if (!event->isAutoRepeat())
+        noteOff(key);
 }
 
 void TPreviewForm::toggle() {
@@ -166,41 +193,79 @@ void TPreviewForm::toggle() {
         play(0);
 }
 
-void TPreviewForm::play(int key) {
-    if (!isVisible()) {
-        // Beside the main window the first time; after that where the user left it.
-        const QWidget* owner = parentWidget();
-        if (!placed_ && owner != nullptr) {
-            // The frame the window manager adds, as it adds it to the owner.
-            const QMargins frame(owner->geometry().left() - owner->frameGeometry().left(),
-                                 owner->geometry().top() - owner->frameGeometry().top(),
-                                 owner->frameGeometry().right() - owner->geometry().right(),
-                                 owner->frameGeometry().bottom() - owner->geometry().bottom());
-            move(ondulo::place_beside(owner->frameGeometry(), (rect() + frame).size(),
-                                      owner->screen()->availableGeometry()));
-            placed_ = true;
-        }
-        show();
-        raise();
+void TPreviewForm::showBeside() {
+    if (isVisible())
+        return;
+    // Beside the main window the first time; after that where the user left it.
+    const QWidget* owner = parentWidget();
+    if (!placed_ && owner != nullptr) {
+        // The frame the window manager adds, as it adds it to the owner.
+        const QMargins frame(owner->geometry().left() - owner->frameGeometry().left(),
+                             owner->geometry().top() - owner->frameGeometry().top(),
+                             owner->frameGeometry().right() - owner->geometry().right(),
+                             owner->frameGeometry().bottom() - owner->geometry().bottom());
+        move(ondulo::place_beside(owner->frameGeometry(), (rect() + frame).size(),
+                                  owner->screen()->availableGeometry()));
+        placed_ = true;
     }
-    semitones_ = kSemitones[static_cast<std::size_t>(key)];
-    version_ = source_.version();
-    strokes_ = source_.strokes().first;
-    player_.seek(0);
+    show();
+    raise();
+}
+
+void TPreviewForm::play(int key) {
+    if (key != 0) {
+        noteOn(key);
+        return;
+    }
+    showBeside();
+    startVoice(kLatchedKey);
+}
+
+void TPreviewForm::noteOn(int key) {
+    showBeside();
+    // The keyboard takes over from the sound F5 holds.
+    if (held_.erase(kLatchedKey) > 0 && engine_.post(ondulo::InstrumentEvent::noteOff(kLatchedKey)))
+        device_->wake();
+    startVoice(key);
+}
+
+void TPreviewForm::noteOff(int key) {
+    if (held_.erase(key) == 0)
+        return;
+    if (engine_.post(ondulo::InstrumentEvent::noteOff(key)))
+        device_->wake();
+    refresh();
+}
+
+// A voice for `key` (F5's held one for kLatchedKey), the stream opened first when none plays.
+void TPreviewForm::startVoice(int key) {
+    semitones_ = key == kLatchedKey ? 0 : kSemitones[static_cast<std::size_t>(key)];
+    const bool streaming = device_->running();
     playing_ = true;
-    publish(); // ends the play, saying why, when no stream can be had
+    held_.insert(key);
+    startedAt_ = engine_.tap().written();
+    closing_.stop();
+    makeSound(); // to the stream playing, else a stream opens with the voices held
+    if (streaming && device_->running() && streamFormat_ == wantedFormat_ &&
+        engine_.post(ondulo::InstrumentEvent::noteOn(key, semitones_)))
+        device_->wake();
     if (playing_)
         watch_.start();
     refresh();
 }
 
 void TPreviewForm::stop() {
-    output_->stop();
-    if (output_->waiting())
+    held_.clear();
+    if (device_->running() && engine_.post(ondulo::InstrumentEvent::stop())) {
+        device_->wake();
+        closing_.start();
+    } else {
+        closing_.stop();
+        closeStream();
+    }
+    if (device_->waiting())
         problem_.clear(); // nothing is waited for any more
     playing_ = false;
-    streamFormat_ = {};
-    latencyMs_ = 0;
     watch_.stop();
     scope_->display({}, 0, false);
     refresh();
@@ -217,108 +282,139 @@ std::int32_t TPreviewForm::node() const {
 
 std::int64_t TPreviewForm::heardIndex() const {
     // What is heard now was written the output's latency ago.
-    return player_.tap().written() -
-           static_cast<std::int64_t>(latencyMs_ * sampleRate_ / 1000.0 + 0.5);
+    return engine_.tap().written() -
+           static_cast<std::int64_t>(device_->latencyMs() * sampleRate_ / 1000.0 + 0.5);
 }
 
 std::int64_t TPreviewForm::heardFrame() const {
-    // The frame after the last one heard; silence (past the end of a sound played once) is
-    // the end.
-    const std::int64_t last = player_.tap().frameAt(heardIndex() - 1);
-    return last >= 0 ? last + 1 : player_.position();
+    // The frame after the last one heard; silence (no voice) is where the newest voice is.
+    const std::int64_t last = engine_.tap().frameAt(heardIndex() - 1);
+    return last >= 0 ? last + 1 : engine_.position();
 }
 
-void TPreviewForm::publish(std::optional<int> seekColumn) {
+void TPreviewForm::follow(bool stroke, int column) {
+    if (!playing_)
+        return;
+    // With "С места правки", each new stroke moves the playhead to the column it began at.
+    makeSound(stroke && fromEdit_->isChecked() ? std::optional<int>(column) : std::nullopt);
+}
+
+void TPreviewForm::makeSound(std::optional<int> seekColumn) {
     ondulo::PlanRefusal refusal{};
-    auto sound =
-        ondulo::make_preview_sound(source_.settings(), source_.nodes(), semitones_, &refusal);
+    auto sound = ondulo::make_preview_sound(document_.settings, document_.nodes(), &refusal);
     if (!sound) {
         // The last sound that could be made goes on; the line says why this one cannot.
         problem_ = ondulo::refusalText(refusal);
-        if (!output_->running()) {
+        if (!device_->running() && !closing_.isActive()) {
             playing_ = false;
+            held_.clear();
             watch_.stop();
         }
+        refresh();
         return;
     }
     problem_.clear();
-    const auto format = ondulo::PreviewFormat::of(sound->plan);
+    const auto& rows = sound->rows(semitones_);
     const auto lowest = std::min_element(
-        sound->rows.begin(), sound->rows.end(),
+        rows.begin(), rows.end(),
         [](const ondulo::TermRow& a, const ondulo::TermRow& b) { return a.step < b.step; });
-    triggerStep_ = lowest == sound->rows.end() ? 0 : lowest->step;
-    triggerPhase_ = lowest == sound->rows.end() ? 0 : lowest->phase;
-    sampleRate_ = format.sampleRate;
+    triggerStep_ = lowest == rows.end() ? 0 : lowest->step;
+    triggerPhase_ = lowest == rows.end() ? 0 : lowest->phase;
+    sampleRate_ = sound->plan.sampleRate;
     frames_ = sound->plan.frames;
-    silentRows_ = sound->silentRows;
-    if (seekColumn)
-        player_.seek(std::clamp(*seekColumn, 0, ondulo::kPictureColumns - 1) *
-                     sound->plan.samplesPerNode);
-    player_.publish(std::move(sound));
-    if (playing_ && format == streamFormat_ && output_->running()) {
-        output_->replaceBuffered();
-        return;
-    }
-    wantedFormat_ = format;
-    startStream();
+    samplesPerNode_ = sound->plan.samplesPerNode;
+    silentRows_ = ondulo::rows_above_half_rate(document_.settings, sampleRate_,
+                                               ondulo::note_scale(semitones_));
+    wantedFormat_ = {sound->plan.sampleRate, sound->plan.channels, sound->plan.bitsPerSample};
+    newest_ = std::move(sound);
+    deliver(seekColumn
+                ? std::optional<std::int64_t>(
+                      std::clamp(*seekColumn, 0, ondulo::kPictureColumns - 1) * samplesPerNode_)
+                : std::nullopt);
+    refresh();
 }
 
-// A stream of the newest sound's format, which the player plays.
-void TPreviewForm::startStream() {
+// The newest sound goes to the engine when a stream of its format plays; a stream of another
+// format fades out first, and one of its format opens once the fade is heard.
+void TPreviewForm::deliver(std::optional<std::int64_t> seekFrame) {
+    engine_.collect();
+    if (closing_.isActive())
+        return; // the stream being closed opens again with the newest sound
+    if (device_->running() && wantedFormat_ == streamFormat_) {
+        if (seekFrame)
+            engine_.post(ondulo::InstrumentEvent::seek(*seekFrame));
+        if (engine_.publish(newest_))
+            device_->wake();
+        return;
+    }
+    if (device_->running()) {
+        if (engine_.post(ondulo::InstrumentEvent::stop()))
+            device_->wake();
+        closing_.start();
+        return;
+    }
+    openStream();
+}
+
+// A stream of the newest sound's format, its voices those held.
+void TPreviewForm::openStream() {
+    closeStream();
     std::string error;
-    if (output_->start(wantedFormat_, player_, error)) {
+    if (device_->open(wantedFormat_, engine_, error)) {
         streamFormat_ = wantedFormat_;
         problem_.clear();
-    } else if (output_->waiting()) {
-        // The server has not answered yet: the window goes on, and asks again as it follows.
-        streamFormat_ = {};
+        engine_.post(ondulo::InstrumentEvent::loop(repeat_->isChecked()));
+        if (newest_)
+            engine_.publish(newest_);
+        for (const int key : held_)
+            engine_.post(ondulo::InstrumentEvent::noteOn(
+                key, key == kLatchedKey ? 0 : kSemitones[static_cast<std::size_t>(key)]));
+        device_->wake();
+    } else if (device_->waiting()) {
+        // The server has not answered yet: the window goes on, and asks again as it ticks.
         problem_ = QStringLiteral("Ждём звуковой сервер… (F5 — стоп)");
     } else {
-        streamFormat_ = {};
         playing_ = false;
+        held_.clear();
         watch_.stop();
         problem_ = QStringLiteral("Звук не выводится: %1. F5 — попробовать снова")
                        .arg(QString::fromStdString(error));
     }
 }
 
-void TPreviewForm::follow() {
-    if (!output_->running() && output_->waiting()) {
-        // Asked again, without waiting; the edits made meanwhile follow once it plays.
-        startStream();
+// Ends the stream; with no audio side running, the engine forgets what it played.
+void TPreviewForm::closeStream() {
+    device_->close();
+    streamFormat_ = {};
+    engine_.clear();
+}
+
+void TPreviewForm::tick() {
+    if (closing_.isActive())
+        return;
+    if (!device_->running() && device_->waiting()) {
+        openStream(); // asked again, without waiting
         refresh();
         return;
     }
-    if (!output_->running()) {
+    if (!device_->running()) {
         playing_ = false;
+        held_.clear();
         watch_.stop();
         problem_ = QStringLiteral("Связь со звуковым сервером потеряна. F5 — попробовать снова");
         refresh();
         return;
     }
-    const std::uint64_t version = source_.version();
-    if (version != version_) {
-        version_ = version;
-        // With "С места правки", each new stroke moves the playhead to the column it began at.
-        const auto [strokes, column] = source_.strokes();
-        const bool seek = strokes != strokes_ && fromEdit_->isChecked();
-        strokes_ = strokes;
-        publish(seek ? std::optional<int>(column) : std::nullopt);
-    }
-    latencyMs_ = output_->latencyMs();
-    if (player_.takeWrapped())
+    engine_.collect();
+    if (engine_.takeOverflow())
         wrapSeen_.start();
     refresh();
-    if (!scopeShown_.isValid() || scopeShown_.elapsed() >= 25) {
-        scopeShown_.start();
-        showScope();
-    }
+    showScope();
 }
-
 void TPreviewForm::showScope() {
     // Three periods of the lowest row (a fiftieth of a second when no row sounds), within what
     // the scope can show, up to what is heard now.
-    const ondulo::PreviewTap& tap = player_.tap();
+    const ondulo::PreviewTap& tap = engine_.tap();
     const std::int64_t heard = heardIndex();
     const double periods =
         triggerStep_ > 0 ? 3 * 2 * std::numbers::pi / triggerStep_ : sampleRate_ / 50.0;
@@ -352,7 +448,7 @@ void TPreviewForm::refresh() {
     // A problem stays in the line until a sound plays again; otherwise the line tells the state.
     if (!problem_.isEmpty())
         status_->setText(problem_);
-    else if (playing_ && player_.finished())
+    else if (playing_ && engine_.voices() == 0 && engine_.tap().written() > startedAt_)
         status_->setText(QStringLiteral("Доиграно до конца (F5 — стоп)"));
     else if (playing_)
         status_->setText(playingText());
@@ -365,5 +461,5 @@ void TPreviewForm::refresh() {
         QStringLiteral("%1 с, узел %2, задержка вывода %3 мс")
             .arg(ondulo::player_time_text(sampleRate_ > 0 ? position * 1000 / sampleRate_ : 0))
             .arg(node())
-            .arg(playing_ ? qRound(latencyMs_) : 0));
+            .arg(playing_ ? qRound(device_->latencyMs()) : 0));
 }

@@ -1,16 +1,15 @@
 #pragma once
 
-#include "preview/preview_output.h"
-#include "synth/preview/preview_player.h"
+#include "audio/audio_device.h"
+#include "synth/instrument/instrument_engine.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 #include <array>
-#include <functional>
 #include <memory>
 #include <optional>
-#include <utility>
+#include <set>
 #include <vector>
 
 class QCheckBox;
@@ -19,17 +18,7 @@ class QPushButton;
 class PreviewScope;
 
 namespace ondulo {
-
-/// What the preview plays, as the main window holds it at the moment it is asked.
-struct PreviewSource {
-    std::function<SampleSettings()> settings;
-    std::function<EnvelopeNodes()> nodes; ///< for the settings' bits
-    /// Changes whenever the picture or the settings may have changed.
-    std::function<std::uint64_t()> version;
-    /// How many strokes have begun on the picture, and the column the last one began at.
-    std::function<std::pair<std::uint64_t, int>()> strokes;
-};
-
+class SoundDocument;
 } // namespace ondulo
 
 /// The live preview's window, "Прослушивание": a tool window beside the main one that plays
@@ -45,14 +34,18 @@ public:
     static constexpr std::array<int, 14> kSemitones = {0,  2,  4,  5,  7,  9,  11,
                                                        12, 14, 16, 17, 19, 21, 23};
 
-    /// A hidden window over `source`, owned by `owner`, playing through `output` (the
+    /// A hidden window over `document`, owned by `owner`, playing through `device` (the
     /// computer's sound server when none is given).
-    TPreviewForm(ondulo::PreviewSource source, QWidget* owner,
-                 std::unique_ptr<ondulo::PreviewOutput> output = {});
+    TPreviewForm(ondulo::SoundDocument& document, QWidget* owner,
+                 std::unique_ptr<ondulo::AudioDevice> device = {});
     ~TPreviewForm() override;
 
-    /// Starts the preview at note `key` (0 for the sound as set), showing the window.
+    /// F5: the sound as set, held until stopped, showing the window; a note key: its note.
     void play(int key = 0);
+    /// A note key (0 to 13) pressed and released: a voice starts, and fades out.
+    void noteOn(int key);
+    void noteOff(int key);
+    /// Every voice fades out; the stream ends once the fade is heard.
     void stop();
     bool playing() const { return playing_; }
     /// F5: starts when stopped, stops when playing.
@@ -68,33 +61,45 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
-    /// Makes the sound of the source's settings and picture the one heard, the playhead moved
-    /// to `seekColumn`'s first frame when given.
-    void publish(std::optional<int> seekColumn = std::nullopt);
-    void startStream();
-    void follow();
+    /// The voice F5 starts, held until a stop or a note key.
+    static constexpr int kLatchedKey = -1;
+
+    /// Shows the window, beside the main one the first time.
+    void showBeside();
+    /// The sound of the document now, made the one heard; the playhead moved to `seekColumn`'s
+    /// first frame when given.
+    void follow(bool stroke, int column);
+    void makeSound(std::optional<int> seekColumn = std::nullopt);
+    /// Hands the newest sound to the engine, or opens a stream of its format for it.
+    void deliver(std::optional<std::int64_t> seekFrame = std::nullopt);
+    void openStream();
+    void closeStream();
+    void startVoice(int key);
+    void tick();
     void refresh();
     /// "Звучит на 2 полутона выше …": the line while a sound plays.
     QString playingText() const;
     void showScope();
-    /// The index in the player's tap of the frame heard now, and the sound's frame there.
+    /// The index in the engine's tap of the frame heard now, and the sound's frame there.
     std::int64_t heardIndex() const;
     std::int64_t heardFrame() const;
 
-    ondulo::PreviewSource source_;
-    std::unique_ptr<ondulo::PreviewOutput> output_;
-    ondulo::PreviewPlayer player_;
-    ondulo::PreviewFormat streamFormat_;
-    ondulo::PreviewFormat wantedFormat_; ///< the newest sound's, which the stream is asked for
-    QTimer watch_;                       ///< follows edits and the playhead
-    std::uint64_t version_ = 0;
-    std::uint64_t strokes_ = 0;
+    ondulo::SoundDocument& document_;
+    std::unique_ptr<ondulo::AudioDevice> device_;
+    ondulo::InstrumentEngine engine_;
+    std::unique_ptr<const ondulo::PreviewSound> newest_; ///< made, not yet given to the engine
+    ondulo::AudioFormat streamFormat_;                   ///< of the stream open, or being closed
+    ondulo::AudioFormat wantedFormat_;                   ///< the newest sound's
+    QTimer watch_;    ///< the scope, the lines, a waited-for server
+    QTimer closing_;  ///< ends the stream once its fade is heard
     QString problem_; ///< why the preview cannot play what was asked, shown until it can
     int semitones_ = 0;
     bool playing_ = false;
-    std::vector<int> silentRows_; ///< rows the note transposes to half the rate or above
+    std::set<int> held_;          ///< the keys whose voices sound (kLatchedKey for F5's)
+    std::vector<int> silentRows_; ///< rows the newest note transposes to half the rate or above
     bool placed_ = false;         ///< placed beside the main window once; the user's place since
     QPushButton* play_ = nullptr;
     QPushButton* stop_ = nullptr;
@@ -104,12 +109,12 @@ private:
     QLabel* status_ = nullptr;
     QLabel* where_ = nullptr;
     PreviewScope* scope_ = nullptr;
-    QElapsedTimer scopeShown_; ///< the scope is drawn at most every few ticks
-    QElapsedTimer wrapSeen_;   ///< the meter stays red a moment after a sum wrapped around
+    QElapsedTimer wrapSeen_; ///< the meter stays red a moment after a sum wrapped or clipped
     /// The lowest row of the newest sound, on which the scope triggers, and its rate.
     double triggerStep_ = 0;
     double triggerPhase_ = 0;
     std::int32_t sampleRate_ = 0;
     std::int64_t frames_ = 0;
-    double latencyMs_ = 0; ///< the output's latency, read once a tick
+    std::int64_t samplesPerNode_ = 0;
+    std::int64_t startedAt_ = 0; ///< the engine's frames written when the last voice started
 };

@@ -1,16 +1,20 @@
+#include "fake_audio_device.h"
 #include "fake_audio_output.h"
-#include "fake_preview_output.h"
 #include "find_widget.h"
 #include "main_form/main_form.h"
 #include "preview/place_beside.h"
 #include "preview/preview_form.h"
 #include "recording_dialogs.h"
 #include "texts/russian_plural.h"
+#include "window_mouse.h"
 #include "work_folder.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
 #include <QWindow>
 #include <QtTest>
 #include <algorithm>
@@ -50,6 +54,8 @@ private slots:
     void semitonesInRussian();
     void rowsAboveHalfTheRateAreNamed();
     void longLinesShowWhole();
+    void documentSaysEachEditOnce_data();
+    void documentSaysEachEditOnce();
     void placedBesideTheMainWindow_data();
     void placedBesideTheMainWindow();
 
@@ -58,16 +64,16 @@ private:
 
     std::unique_ptr<WorkFolder> folder_;
     RecordingDialogs dialogs_;
-    FakePreviewOutput* output_ = nullptr;
+    FakeAudioDevice* output_ = nullptr;
     std::unique_ptr<TF1> window_;
 };
 
 void TestPreviewForm::init() {
     folder_ = std::make_unique<WorkFolder>();
     dialogs_ = RecordingDialogs{};
-    output_ = new FakePreviewOutput;
+    output_ = new FakeAudioDevice;
     window_ = std::make_unique<TF1>(dialogs_, std::make_unique<FakeAudioOutput>(), nullptr,
-                                    std::unique_ptr<ondulo::PreviewOutput>(output_));
+                                    std::unique_ptr<ondulo::AudioDevice>(output_));
     window_->show();
     QVERIFY(QTest::qWaitForWindowActive(window_.get()));
 }
@@ -100,9 +106,11 @@ void TestPreviewForm::playsWhatStartWritesAndFollowsEdits() {
     const QByteArray before = startsSound(*window_, *folder_);
     f5();
     QCOMPARE(output_->formats.size(), std::size_t(1));
-    QCOMPARE(output_->formats.back(), (ondulo::PreviewFormat{44100, 1, 16}));
-    // With nothing edited, a pass of the loop is Start's sound, sample for sample.
-    QCOMPARE(bytesOf(output_->pull(44100)), before);
+    QCOMPARE(output_->formats.back(), (ondulo::AudioFormat{44100, 1, 16}));
+    // With nothing edited, after the note's fade-in, a pass of the loop is Start's sound,
+    // sample for sample.
+    const int fade = 44100 * ondulo::InstrumentEngine::kFadeMs / 1000;
+    QCOMPARE(bytesOf(output_->pull(44100)).mid(2 * fade), before.mid(2 * fade));
     QCOMPARE(bytesOf(output_->pull(10000)), before.left(20000));
     // An edit is heard from the next block on, at the playhead's time, after a short fade.
     findWidget<QLineEdit>(*window_, "Edit1")->setText("880");
@@ -110,10 +118,9 @@ void TestPreviewForm::playsWhatStartWritesAndFollowsEdits() {
     const QByteArray after = startsSound(*window_, *folder_);
     QVERIFY(after != before);
     const QByteArray heard = bytesOf(output_->pull(5000));
-    const int fade = 44100 * ondulo::PreviewPlayer::kFadeMs / 1000;
     QCOMPARE(heard.mid(2 * fade), after.mid(2 * (10000 + fade), 2 * (5000 - fade)));
     QCOMPARE(output_->formats.size(), std::size_t(1)); // the same stream
-    QVERIFY(output_->replacements > 0); // what the server buffers is written again at once
+    QVERIFY(output_->wakes > 0);                       // the audio side is told at once
     QVERIFY(dialogs_.messages.isEmpty());
 }
 
@@ -128,18 +135,33 @@ void TestPreviewForm::noteKeysTranspose_data() {
 void TestPreviewForm::noteKeysTranspose() {
     QFETCH(QString, how);
     window_->PreviewForm->show();
-    if (how.startsWith("Button"))
-        findWidget<QPushButton>(*window_->PreviewForm, how.toLatin1())->click();
-    else {
-        // As the system sends it: the key's code (a Cyrillic capital's code point) and text.
-        QKeyEvent press(QEvent::KeyPress, how == "A" ? Qt::Key_A : 0x424, Qt::NoModifier,
-                        how.toLower());
+    // As the system sends it: the key's code (a Cyrillic capital's code point) and text.
+    const int code = how == "A" ? Qt::Key_A : 0x424;
+    auto* button = how.startsWith("Button")
+                       ? findWidget<QPushButton>(*window_->PreviewForm, how.toLatin1())
+                       : nullptr;
+    if (button != nullptr) {
+        QTest::mousePress(button, Qt::LeftButton);
+    } else {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, how.toLower());
         QApplication::sendEvent(window_->PreviewForm, &press);
     }
     QVERIFY(window_->PreviewForm->playing());
-    const QByteArray heard = bytesOf(output_->pull(44100));
+    const int fade = 44100 * ondulo::InstrumentEngine::kFadeMs / 1000;
+    const QByteArray heard = bytesOf(output_->pull(30000));
+    // Let go, the note fades out where it is (loud, mid-sound): silence after the fade.
+    if (button != nullptr) {
+        QTest::mouseRelease(button, Qt::LeftButton);
+    } else {
+        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, how.toLower());
+        QApplication::sendEvent(window_->PreviewForm, &release);
+    }
+    const QByteArray after = bytesOf(output_->pull(2 * fade));
+    QCOMPARE(after.mid(2 * fade), QByteArray(2 * fade, '\0'));
+    QVERIFY(after.left(2 * fade) != QByteArray(2 * fade, '\0'));
     findWidget<QLineEdit>(*window_, "Edit1")->setText("880");
-    QCOMPARE(heard, startsSound(*window_, *folder_));
+    QCOMPARE(heard.mid(2 * fade),
+             startsSound(*window_, *folder_).mid(2 * fade, 2 * (30000 - fade)));
 }
 
 void TestPreviewForm::nodeFollowsThePlayhead() {
@@ -172,6 +194,7 @@ void TestPreviewForm::refusedSettingsKeepTheLastSound() {
     f5();
     output_->pull(1000);
     window_->SampleSettings.BitsPerSample = 12; // as a settings file may bring
+    window_->Document.edited();
     QTest::qWait(50);
     QVERIFY(window_->PreviewForm->playing());
     QCOMPARE(findWidget<QLabel>(*window_->PreviewForm, "Label5")->text(),
@@ -254,8 +277,9 @@ void TestPreviewForm::keysInEitherWindow() {
 void TestPreviewForm::noteKeysFromTheMainWindow() {
     f5();
     QVERIFY(QTest::qWaitForWindowActive(window_.get()));
-    QTest::keyClick(window_.get(), Qt::Key_A); // an octave up
+    QTest::keyPress(window_.get(), Qt::Key_A); // an octave up, held
     const QByteArray heard = bytesOf(output_->pull(44100));
+    QTest::keyRelease(window_.get(), Qt::Key_A);
     auto* edit = findWidget<QLineEdit>(*window_, "Edit1");
     edit->setFocus();
     edit->end(false);
@@ -263,7 +287,8 @@ void TestPreviewForm::noteKeysFromTheMainWindow() {
     QCOMPARE(edit->text(), QString("440z"));
     QVERIFY(findWidget<QLabel>(*window_->PreviewForm, "Label5")->text().contains("12"));
     edit->setText("880");
-    QCOMPARE(heard, startsSound(*window_, *folder_));
+    const int fade = 44100 * ondulo::InstrumentEngine::kFadeMs / 1000;
+    QCOMPARE(heard.mid(2 * fade), startsSound(*window_, *folder_).mid(2 * fade));
 }
 
 void TestPreviewForm::closingTheWindowStopsTheSound() {
@@ -272,7 +297,10 @@ void TestPreviewForm::closingTheWindowStopsTheSound() {
     window_->PreviewForm->windowHandle()->close(); // as the title bar's close button does
     QVERIFY(!window_->PreviewForm->isVisible());
     QVERIFY(!window_->PreviewForm->playing());
-    QVERIFY(!output_->running());
+    // Faded out, then the stream ends.
+    const std::vector<std::uint8_t> tail = output_->pull(44100 / 100);
+    QVERIFY(std::all_of(tail.end() - 100, tail.end(), [](std::uint8_t b) { return b == 0; }));
+    QTRY_VERIFY_WITH_TIMEOUT(!output_->running(), 500);
 }
 
 void TestPreviewForm::semitonesInRussian_data() {
@@ -320,6 +348,7 @@ void TestPreviewForm::longLinesShowWhole() {
     const QByteArray sound = startsSound(*window_, *folder_);
     f5();
     window_->SampleSettings.Duration = -1;
+    window_->Document.edited();
     QTest::qWait(50);
     auto* line = findWidget<QLabel>(*window_->PreviewForm, "Label5");
     QVERIFY(line->wordWrap());
@@ -329,6 +358,61 @@ void TestPreviewForm::longLinesShowWhole() {
     QVERIFY2(needed.height() <= line->height(),
              qPrintable(QString("%1 > %2").arg(needed.height()).arg(line->height())));
     QVERIFY(line->width() <= window_->PreviewForm->width());
+}
+
+void TestPreviewForm::documentSaysEachEditOnce_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<int>("announced");
+    QTest::addColumn<bool>("stroke");
+    QTest::newRow("a stroke") << "stroke" << 1 << true;
+    QTest::newRow("a harmonic typed") << "harmonic" << 1 << false;
+    QTest::newRow("two edits in one turn") << "two" << 1 << false;
+    QTest::newRow("the rate") << "rate" << 1 << false;
+    QTest::newRow("a row switched off") << "row" << 1 << false;
+    QTest::newRow("clear, then undo") << "undo" << 2 << false;
+    QTest::newRow("the same value typed again") << "same" << 0 << false;
+}
+
+// Each edit a user makes is said once, when the turn of the event loop that made it ends, and
+// only when the sound changed; a stroke says where it began.
+void TestPreviewForm::documentSaysEachEditOnce() {
+    QFETCH(QString, edit);
+    QFETCH(int, announced);
+    QFETCH(bool, stroke);
+    QSignalSpy spy(&window_->Document, &ondulo::SoundDocument::changed);
+    auto* picture = findWidget<ondulo::PictureBox>(*window_, "BMP_sample");
+    Mouse mouse(*window_, picture);
+    if (edit == "stroke") {
+        window_->ClearButtonClick();
+        QTest::qWait(20);
+        spy.clear();
+        mouse.press(Qt::LeftButton, 200, 50); // no pixel yet: nothing to say
+        mouse.move(210, 55);
+        mouse.release(Qt::LeftButton, 210, 55);
+    } else if (edit == "harmonic") {
+        findWidget<QLineEdit>(*window_, "Edit1")->setText("441");
+    } else if (edit == "two") {
+        findWidget<QLineEdit>(*window_, "Edit1")->setText("441");
+        findWidget<QLineEdit>(*window_, "Edit2")->setText("7");
+    } else if (edit == "rate") {
+        findWidget<QRadioButton>(*window_, "RadioButton22050")->click();
+    } else if (edit == "row") {
+        findWidget<QCheckBox>(*window_, "EditEnabler1")->click();
+    } else if (edit == "undo") {
+        window_->ClearButtonClick();
+        QTest::qWait(20);
+        window_->undoPicture();
+    } else if (edit == "same") {
+        auto* line = findWidget<QLineEdit>(*window_, "Edit1");
+        line->setText(line->text());
+    }
+    QTest::qWait(20);
+    QCOMPARE(spy.size(), announced);
+    if (announced > 0) {
+        QCOMPARE(spy.last().at(0).toBool(), stroke);
+        if (stroke)
+            QCOMPARE(spy.last().at(1).toInt(), 200);
+    }
 }
 
 void TestPreviewForm::placedBesideTheMainWindow_data() {

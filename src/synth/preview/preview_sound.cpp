@@ -6,16 +6,22 @@
 
 namespace ondulo {
 
+double note_scale(int semitones) {
+    return semitones == 0 ? 1 : std::exp2(semitones / 12.0);
+}
+
 std::unique_ptr<const PreviewSound> make_preview_sound(const SampleSettings& settings,
-                                                       const EnvelopeNodes& nodes, int semitones,
+                                                       const EnvelopeNodes& nodes,
                                                        PlanRefusal* refusal) {
     const auto plan = plan_sound(settings, refusal);
     if (!plan)
         return nullptr;
-    const double scale = semitones == 0 ? 1 : std::exp2(semitones / 12.0);
-    return std::make_unique<const PreviewSound>(PreviewSound{
-        *plan, nodes, term_rows(settings, plan->sampleRate, scale), fastest_instruction_set(),
-        semitones, rows_above_half_rate(settings, plan->sampleRate, scale)});
+    auto sound =
+        std::make_unique<PreviewSound>(PreviewSound{*plan, nodes, fastest_instruction_set(), {}});
+    sound->notes.reserve(PreviewSound::kHighestNote - PreviewSound::kLowestNote + 1);
+    for (int note = PreviewSound::kLowestNote; note <= PreviewSound::kHighestNote; ++note)
+        sound->notes.push_back(term_rows(settings, plan->sampleRate, note_scale(note)));
+    return sound;
 }
 
 } // namespace ondulo

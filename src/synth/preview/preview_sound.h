@@ -11,24 +11,36 @@
 namespace ondulo {
 
 /// What the live preview plays: an immutable description of one sound, made on the window's
-/// side and read by the audio thread. It holds everything a frame needs, so that the audio
-/// thread computes any frame of it without asking anything else.
+/// side and read by the audio side. It holds everything a frame needs, at every note a voice
+/// may play, so that the audio side computes any frame of it without asking anything else.
 struct PreviewSound {
-    SoundPlan plan;            ///< rate, channels, bits and frames, as Start would write them
-    EnvelopeNodes nodes;       ///< as Start would extract them
-    std::vector<TermRow> rows; ///< the rows that sound, transposed
-    InstructionSet set;        ///< the loops that compute them
-    int semitones = 0;         ///< the transposition
-    std::vector<int>
-        silentRows; ///< rows (1 to 10) left out: at or above half the rate once transposed
+    /// The notes a voice may play, in semitones from the sound as set.
+    static constexpr int kLowestNote = -60;
+    static constexpr int kHighestNote = 67;
+
+    SoundPlan plan;      ///< rate, channels, bits and frames, as Start would write them
+    EnvelopeNodes nodes; ///< as Start would extract them
+    InstructionSet set;  ///< the loops that compute them
+    /// The rows that sound at each note, from the lowest: at 0 those Start computes; every
+    /// frequency times 2^(semitones / 12), rows at or above half the rate left out.
+    std::vector<std::vector<TermRow>> notes;
+
+    /// The rows at `semitones`, kept within the notes there are.
+    const std::vector<TermRow>& rows(int semitones) const {
+        const int note = semitones < kLowestNote    ? kLowestNote
+                         : semitones > kHighestNote ? kHighestNote
+                                                    : semitones;
+        return notes[static_cast<std::size_t>(note - kLowestNote)];
+    }
 };
 
-/// The description of the sound of `settings` and `nodes`, every row's frequency times
-/// 2^(semitones / 12); rows that come to half the sample rate or above fall silent. Nothing,
-/// with `refusal` saying why, when no sound can be made from the settings.
+/// The frequency factor of a note `semitones` above the sound as set.
+double note_scale(int semitones);
+
+/// The description of the sound of `settings` and `nodes`. Nothing, with `refusal` saying why,
+/// when no sound can be made from the settings.
 std::unique_ptr<const PreviewSound> make_preview_sound(const SampleSettings& settings,
                                                        const EnvelopeNodes& nodes,
-                                                       int semitones = 0,
                                                        PlanRefusal* refusal = nullptr);
 
 } // namespace ondulo

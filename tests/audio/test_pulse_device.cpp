@@ -1,4 +1,5 @@
-#include "preview/pulse_output.h"
+#include "audio/pulse_device.h"
+#include "synth/instrument/instrument_engine.h"
 
 #include "sound_server.h"
 #include "start_samples.h"
@@ -51,11 +52,11 @@ namespace {
 
 // Starts `output`, asking again while the server is being reached: a slow build (the
 // sanitizers') can take longer than the window's wait to connect, and the window asks again.
-bool startPlaying(ondulo::PulseOutput& output, const ondulo::PreviewFormat& format,
-                  ondulo::PreviewPlayer& player, std::string& error) {
+bool startPlaying(ondulo::PulseDevice& output, const ondulo::AudioFormat& format,
+                  ondulo::InstrumentEngine& player, std::string& error) {
     QElapsedTimer clock;
     clock.start();
-    while (!output.start(format, player, error)) {
+    while (!output.open(format, player, error)) {
         if (!output.waiting() || clock.elapsed() > 10000)
             return false;
         QThread::msleep(10);
@@ -65,7 +66,7 @@ bool startPlaying(ondulo::PulseOutput& output, const ondulo::PreviewFormat& form
 
 } // namespace
 
-class TestPulseOutput : public QObject {
+class TestPulseDevice : public QObject {
     Q_OBJECT
 private slots:
     void playsTheSound();
@@ -73,27 +74,35 @@ private slots:
     void aLoopPassIsTheFile();
     void noServerSaysSo();
     void stalledServerIsWaitedForBriefly();
+    void editsNeverClick();
 };
 
-void TestPulseOutput::playsTheSound() {
+// A sound published and a note started, as the window does.
+void startNote(InstrumentEngine& engine, const SampleSettings& s, const EnvelopeNodes& nodes) {
+    auto sound = make_preview_sound(s, nodes);
+    QVERIFY(engine.publish(sound));
+    QVERIFY(engine.post(InstrumentEvent::noteOn(0, 0)));
+}
+
+void TestPulseDevice::playsTheSound() {
     REQUIRE_SOUND_SERVER();
-    PreviewPlayer player;
-    player.publish(make_preview_sound(first_start_settings(), full()));
-    PulseOutput output;
+    InstrumentEngine player;
+    startNote(player, first_start_settings(), full());
+    PulseDevice output;
     std::string error;
     QVERIFY2(startPlaying(output, {44100, 1, 16}, player, error), error.c_str());
     QVERIFY(output.running());
     // The server asks for the sound as it plays it: the playhead moves on.
     QTRY_VERIFY_WITH_TIMEOUT(player.position() > 4410, 5000);
     QVERIFY(output.latencyMs() > 0);
-    output.stop();
+    output.close();
     QVERIFY(!output.running());
     const std::int64_t stopped = player.position();
     QTest::qWait(100);
     QCOMPARE(player.position(), stopped); // no callback after stop
 }
 
-void TestPulseOutput::aLoopPassIsTheFile_data() {
+void TestPulseDevice::aLoopPassIsTheFile_data() {
     QTest::addColumn<int>("bits");
     QTest::addColumn<int>("channels");
     QTest::newRow("16-bit mono") << 16 << 1;
@@ -103,7 +112,7 @@ void TestPulseOutput::aLoopPassIsTheFile_data() {
 
 // Recorded from the null sink's monitor at the sink's own format (44100 Hz, two channels of
 // 16 bits, at full volume, so the server changes no sample), a pass of the loop is Start's file.
-void TestPulseOutput::aLoopPassIsTheFile() {
+void TestPulseDevice::aLoopPassIsTheFile() {
     REQUIRE_SOUND_SERVER();
     QFETCH(int, bits);
     QFETCH(int, channels);
@@ -124,9 +133,9 @@ void TestPulseOutput::aLoopPassIsTheFile() {
                              "--rate=44100", "--raw", "--latency-msec=10"});
     QVERIFY2(recorder.waitForStarted(), "parec is needed to record the null sink");
     QTest::qWait(300);
-    PreviewPlayer player;
-    player.publish(make_preview_sound(s, nodes));
-    PulseOutput output;
+    InstrumentEngine player;
+    startNote(player, s, nodes);
+    PulseDevice output;
     std::string error;
     QVERIFY2(startPlaying(output, {44100, channels, bits}, player, error), error.c_str());
     // Passes after the first heard whole: the server may ease a new stream in over its first
@@ -137,12 +146,14 @@ void TestPulseOutput::aLoopPassIsTheFile() {
     QElapsedTimer waited;
     waited.start();
     while (player.tap().written() <= 44100 * 9 / 2 && waited.elapsed() < 20000) {
-        player.publish(make_preview_sound(s, nodes));
-        output.replaceBuffered();
+        auto again = make_preview_sound(s, nodes);
+        QVERIFY(player.publish(again));
+        output.wake();
         QTest::qWait(23);
+        player.collect();
     }
     QTest::qWait(300);
-    output.stop();
+    output.close();
     recorder.terminate();
     QVERIFY(recorder.waitForFinished(5000));
     const QByteArray recorded = recorder.readAllStandardOutput();
@@ -151,13 +162,13 @@ void TestPulseOutput::aLoopPassIsTheFile() {
              qPrintable(QString("underruns: %1").arg(output.underruns())));
 }
 
-void TestPulseOutput::noServerSaysSo() {
+void TestPulseDevice::noServerSaysSo() {
     const QByteArray server = qgetenv("PULSE_SERVER");
     qputenv("PULSE_SERVER", "unix:/nonexistent/ondulo-no-server");
-    PreviewPlayer player;
-    PulseOutput output;
+    InstrumentEngine player;
+    PulseDevice output;
     std::string error;
-    const bool started = output.start({44100, 1, 16}, player, error);
+    const bool started = output.open({44100, 1, 16}, player, error);
     if (server.isNull())
         qunsetenv("PULSE_SERVER");
     else
@@ -170,7 +181,7 @@ void TestPulseOutput::noServerSaysSo() {
 
 // A server that takes the connection and never answers (a stopped one) holds the window's
 // thread only briefly: the start says it waits, and asking again does not wait at all.
-void TestPulseOutput::stalledServerIsWaitedForBriefly() {
+void TestPulseDevice::stalledServerIsWaitedForBriefly() {
     QTemporaryDir folder;
     const QByteArray path = QFile::encodeName(folder.filePath("stalled"));
     const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -181,20 +192,20 @@ void TestPulseOutput::stalledServerIsWaitedForBriefly() {
     QVERIFY(::listen(listener, 4) == 0); // taken by the system, never answered
     const QByteArray server = qgetenv("PULSE_SERVER");
     qputenv("PULSE_SERVER", "unix:" + path);
-    PreviewPlayer player;
+    InstrumentEngine player;
     std::string error;
     bool started = true;
     qint64 firstMs = 0, againMs = 0;
     bool waiting = false;
     {
-        PulseOutput output;
+        PulseDevice output;
         QElapsedTimer clock;
         clock.start();
-        started = output.start({44100, 1, 16}, player, error);
+        started = output.open({44100, 1, 16}, player, error);
         firstMs = clock.restart();
         waiting = output.waiting();
         std::string again;
-        output.start({44100, 1, 16}, player, again);
+        output.open({44100, 1, 16}, player, again);
         againMs = clock.elapsed();
     }
     if (server.isNull())
@@ -212,5 +223,64 @@ void TestPulseOutput::stalledServerIsWaitedForBriefly() {
     QVERIFY2(againMs < 1000, qPrintable(QString::number(againMs)));
 }
 
-QTEST_GUILESS_MAIN(TestPulseOutput)
-#include "test_pulse_output.moc"
+// A tone and its inverse published in turn every 10 ms, each heard at once through a rewind on
+// the audio side: recorded from the null sink's monitor, no two samples step further apart
+// than a fade between them allows.
+void TestPulseDevice::editsNeverClick() {
+    REQUIRE_SOUND_SERVER();
+    const auto tone = [](bool inverse) {
+        SampleSettings s = first_start_settings();
+        s.SampleRate = 44100;
+        s.Channels = 1;
+        s.BitsPerSample = 16;
+        s.Duration = 2;
+        s.HarmonicCount = 1;
+        s.Harmonics[0] = {441, 50, inverse ? 180 : 0, 1};
+        return s;
+    };
+    QProcess recorder;
+    recorder.start("parec", {"--device=ondulo_null.monitor", "--format=s16le", "--channels=2",
+                             "--rate=44100", "--raw", "--latency-msec=10"});
+    QVERIFY2(recorder.waitForStarted(), "parec is needed to record the null sink");
+    QTest::qWait(300);
+    InstrumentEngine player;
+    startNote(player, tone(false), full());
+    PulseDevice output;
+    std::string error;
+    QVERIFY2(startPlaying(output, {44100, 1, 16}, player, error), error.c_str());
+    for (int k = 1; k <= 300; ++k) {
+        auto sound = make_preview_sound(tone(k % 2 == 1), full());
+        QVERIFY(player.publish(sound));
+        output.wake();
+        QTest::qWait(10);
+        player.collect();
+    }
+    QVERIFY(player.post(InstrumentEvent::stop()));
+    output.wake();
+    QTest::qWait(200);
+    output.close();
+    recorder.terminate();
+    QVERIFY(recorder.waitForFinished(5000));
+    const QByteArray recorded = recorder.readAllStandardOutput();
+    const auto* samples = reinterpret_cast<const std::int16_t*>(recorded.constData());
+    const qsizetype count = recorded.size() / 4;
+    const int amplitude = 16384;
+    const int bound = static_cast<int>(std::ceil(amplitude * 2 * M_PI * 441 / 44100)) +
+                      2 * amplitude / (44100 * InstrumentEngine::kFadeMs / 1000) + 2;
+    int steps = 0, largest = 0, loud = 0;
+    for (qsizetype i = 1; i < count; ++i) {
+        const int step = std::abs(samples[2 * i] - samples[2 * i - 2]);
+        largest = std::max(largest, step);
+        steps += step > bound ? 1 : 0;
+        loud += std::abs(samples[2 * i]) > amplitude / 2 ? 1 : 0;
+    }
+    qInfo("edits every 10 ms for 3 s: largest step %d (bound %d), %d beyond it, %lld underruns",
+          largest, bound, steps, static_cast<long long>(output.underruns()));
+    QVERIFY2(loud > count / 4,
+             qPrintable(QString("%1 of %2 loud").arg(loud).arg(count))); // it was heard
+    // A missed deadline of a loaded machine is an underrun, not a join: count only those.
+    QVERIFY2(steps <= output.underruns(), qPrintable(QString::number(steps)));
+}
+
+QTEST_GUILESS_MAIN(TestPulseDevice)
+#include "test_pulse_device.moc"

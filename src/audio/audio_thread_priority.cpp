@@ -1,4 +1,4 @@
-#include "preview/audio_thread_priority.h"
+#include "audio/audio_thread_priority.h"
 
 #include <algorithm>
 #include <pthread.h>

@@ -1,9 +1,14 @@
-#include "preview/pulse_output.h"
+#include "audio/pulse_device.h"
 
-#include "preview/audio_thread_priority.h"
+#include "audio/audio_thread_priority.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <pulse/pulseaudio.h>
 #include <pulse/rtclock.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace ondulo {
 
@@ -45,46 +50,86 @@ std::string reason(pa_context* context) {
 
 } // namespace
 
-PulseOutput::~PulseOutput() {
-    stop();
+PulseDevice::~PulseDevice() {
+    close();
     if (loop_ != nullptr) {
         pa_threaded_mainloop_stop(loop_);
+        if (wakeEvent_ != nullptr)
+            pa_threaded_mainloop_get_api(loop_)->io_free(wakeEvent_);
         if (context_ != nullptr) {
             pa_context_disconnect(context_);
             pa_context_unref(context_);
         }
         pa_threaded_mainloop_free(loop_);
     }
+    if (wakeFd_ >= 0)
+        ::close(wakeFd_);
 }
 
 // On the loop's thread, which also runs the write callback: once connected, it asks for an
 // audio thread's priority, once, before any stream plays.
-void PulseOutput::onContextState(pa_context* context, void* self) {
-    auto* output = static_cast<PulseOutput*>(self);
+void PulseDevice::onContextState(pa_context* context, void* self) {
+    auto* output = static_cast<PulseDevice*>(self);
     if (!output->priorityAsked_ && pa_context_get_state(context) == PA_CONTEXT_READY) {
         output->priorityAsked_ = true;
-        output->priority_ = raise_audio_thread_priority();
+        output->priority_.store(raise_audio_thread_priority());
     }
     pa_threaded_mainloop_signal(output->loop_, 0);
 }
 
-void PulseOutput::onStateChange(pa_stream*, void* self) {
-    pa_threaded_mainloop_signal(static_cast<PulseOutput*>(self)->loop_, 0);
+void PulseDevice::onStateChange(pa_stream* stream, void* self) {
+    auto* device = static_cast<PulseDevice*>(self);
+    device->running_.store(pa_stream_get_state(stream) == PA_STREAM_READY);
+    pa_threaded_mainloop_signal(device->loop_, 0);
 }
 
-void PulseOutput::onUnderflow(pa_stream*, void* self) {
-    ++static_cast<PulseOutput*>(self)->underruns_;
+void PulseDevice::onUnderflow(pa_stream*, void* self) {
+    ++static_cast<PulseDevice*>(self)->underruns_;
 }
 
-// On the loop's thread: exactly what the server asks for, from the player, into the server's
+// On the loop's thread: exactly what the server asks for, from the source, into the server's
 // own buffer. Nothing here waits, allocates or logs.
-void PulseOutput::onWrite(pa_stream*, std::size_t bytes, void* self) {
-    static_cast<PulseOutput*>(self)->write(bytes, 0, PA_SEEK_RELATIVE);
+void PulseDevice::onWrite(pa_stream*, std::size_t bytes, void* self) {
+    static_cast<PulseDevice*>(self)->serve(bytes);
 }
 
-// Under the loop's lock: `bytes` from the player, the first at `offset` by `seek`, the rest
+// On the loop's thread, woken by `wake`: what the source was told is taken up now.
+void PulseDevice::onWake(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* self) {
+    // The count is only emptied: the wake-ups it adds up are all served by one call.
+    std::uint64_t count = 0;
+    if (::read(fd, &count, sizeof count) < 0)
+        count = 0;
+    static_cast<PulseDevice*>(self)->serve(0);
+}
+
+// Under the loop's lock, on its thread. When the source wants it, it goes back to shortly
+// after the frame being played, and the frames from there to the write index are written
+// again in place of the old: a change is heard within milliseconds while the buffer stays
+// long. Then `bytes` more, as the server asked.
+void PulseDevice::serve(std::size_t bytes) {
+    if (stream_ == nullptr || pa_stream_get_state(stream_) != PA_STREAM_READY)
+        return;
+    pa_usec_t latency = 0;
+    int negative = 0;
+    if (pa_stream_get_latency(stream_, &latency, &negative) == 0)
+        latencyUs_.store(negative != 0 ? 0 : static_cast<std::int64_t>(latency));
+    pa_usec_t played = 0;
+    if (source_->wantsRewind() && pa_stream_get_time(stream_, &played) == 0) {
+        const std::int64_t rate = format_.sampleRate;
+        const std::int64_t from =
+            static_cast<std::int64_t>(played) * rate / 1'000'000 + rate * kRewindAfterMs / 1000;
+        const std::int64_t back = source_->rewind(std::max<std::int64_t>(written_ - from, 0));
+        const std::int64_t frameBytes = format_.blockAlign();
+        if (back > 0)
+            write(static_cast<std::size_t>(back * frameBytes), (written_ - back) * frameBytes,
+                  PA_SEEK_ABSOLUTE);
+    }
+    write(bytes, 0, PA_SEEK_RELATIVE);
+}
+
+// Under the loop's lock: `bytes` from the source, the first at `offset` by `seek`, the rest
 // after them.
-void PulseOutput::write(std::size_t bytes, std::int64_t offset, int seek) {
+void PulseDevice::write(std::size_t bytes, std::int64_t offset, int seek) {
     const auto frameBytes = static_cast<std::size_t>(format_.blockAlign());
     while (bytes >= frameBytes) {
         void* data = nullptr;
@@ -92,7 +137,7 @@ void PulseOutput::write(std::size_t bytes, std::int64_t offset, int seek) {
         if (pa_stream_begin_write(stream_, &data, &size) < 0 || data == nullptr)
             return;
         size -= size % frameBytes;
-        player_->fill(static_cast<std::uint8_t*>(data), size / frameBytes, format_);
+        source_->render(static_cast<std::uint8_t*>(data), size / frameBytes);
         pa_stream_write(stream_, data, size, nullptr, offset, static_cast<pa_seek_mode_t>(seek));
         written_ =
             (seek == PA_SEEK_ABSOLUTE ? offset / static_cast<std::int64_t>(frameBytes) : written_) +
@@ -103,35 +148,25 @@ void PulseOutput::write(std::size_t bytes, std::int64_t offset, int seek) {
     }
 }
 
-// The frames from shortly after the one being played to the write index are written again:
-// the server replaces them in its buffer (and has the device mix them again), so a change is
-// heard within milliseconds while the buffer stays long.
-void PulseOutput::replaceBuffered() {
-    if (stream_ == nullptr)
+// From any thread, without waiting: one write to the event descriptor the loop watches.
+void PulseDevice::wake() {
+    if (wakeFd_ < 0)
         return;
-    Locked lock(loop_);
-    pa_usec_t played = 0;
-    if (pa_stream_get_state(stream_) != PA_STREAM_READY || pa_stream_get_time(stream_, &played) < 0)
+    // A full count (never reached) already wakes the loop: a failed write loses nothing.
+    const std::uint64_t one = 1;
+    if (::write(wakeFd_, &one, sizeof one) < 0)
         return;
-    const std::int64_t rate = format_.sampleRate;
-    const std::int64_t from =
-        static_cast<std::int64_t>(played) * rate / 1'000'000 + rate * kReplaceAfterMs / 1000;
-    const std::int64_t buffered = written_ - from;
-    if (!player_->unwrite(buffered))
-        return;
-    const std::int64_t frameBytes = format_.blockAlign();
-    write(static_cast<std::size_t>(buffered * frameBytes), from * frameBytes, PA_SEEK_ABSOLUTE);
 }
 
 // Waits on the loop, its lock held, until `state` says ready (1) or failed (-1), for at most
 // kWaitMs: a time event on the loop wakes the wait at the end, as a stalled server never
 // would. Returns the last state, 0 when time ran out.
-template <typename State> int PulseOutput::waitFor(State state) {
+template <typename State> int PulseDevice::waitFor(State state) {
     const pa_usec_t deadline = pa_rtclock_now() + pa_usec_t{kWaitMs} * 1000;
     pa_time_event* wake = pa_context_rttime_new(
         context_, deadline,
         [](pa_mainloop_api*, pa_time_event*, const timeval*, void* self) {
-            pa_threaded_mainloop_signal(static_cast<PulseOutput*>(self)->loop_, 0);
+            pa_threaded_mainloop_signal(static_cast<PulseDevice*>(self)->loop_, 0);
         },
         this);
     int result;
@@ -142,13 +177,17 @@ template <typename State> int PulseOutput::waitFor(State state) {
     return result;
 }
 
-bool PulseOutput::connect(std::string& error) {
+bool PulseDevice::connect(std::string& error) {
     if (loop_ == nullptr) {
         loop_ = pa_threaded_mainloop_new();
-        if (loop_ == nullptr || pa_threaded_mainloop_start(loop_) < 0) {
+        wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (loop_ == nullptr || wakeFd_ < 0 || pa_threaded_mainloop_start(loop_) < 0) {
             error = "вывод звука не запускается";
             return false;
         }
+        Locked lock(loop_);
+        wakeEvent_ = pa_threaded_mainloop_get_api(loop_)->io_new(
+            pa_threaded_mainloop_get_api(loop_), wakeFd_, PA_IO_EVENT_INPUT, onWake, this);
     }
     Locked lock(loop_);
     const auto contextState = [this] {
@@ -184,14 +223,15 @@ bool PulseOutput::connect(std::string& error) {
     return false;
 }
 
-bool PulseOutput::start(const PreviewFormat& format, PreviewPlayer& player, std::string& error) {
-    stop();
+bool PulseDevice::open(const AudioFormat& format, AudioSource& source, std::string& error) {
+    close();
     if (!connect(error))
         return false;
     Locked lock(loop_);
     format_ = format;
-    player_ = &player;
+    source_ = &source;
     written_ = 0;
+    source.begin(format, true);
 
     const pa_sample_spec sampleType{format.bitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE,
                                     static_cast<std::uint32_t>(format.sampleRate),
@@ -212,6 +252,7 @@ bool PulseOutput::start(const PreviewFormat& format, PreviewPlayer& player, std:
     attributes.minreq = bytesOf(kRequestMs);
     attributes.fragsize = static_cast<std::uint32_t>(-1);
     underruns_ = 0;
+    latencyUs_ = 0;
     pa_stream_set_state_callback(stream_, onStateChange, this);
     pa_stream_set_write_callback(stream_, onWrite, this);
     pa_stream_set_underflow_callback(stream_, onUnderflow, this);
@@ -235,7 +276,7 @@ bool PulseOutput::start(const PreviewFormat& format, PreviewPlayer& player, std:
     return false;
 }
 
-void PulseOutput::stop() {
+void PulseDevice::close() {
     if (stream_ == nullptr)
         return;
     Locked lock(loop_);
@@ -243,38 +284,15 @@ void PulseOutput::stop() {
 }
 
 // Under the loop's lock: the stream ends, and none of its callbacks runs after this.
-void PulseOutput::dropStream() {
+void PulseDevice::dropStream() {
     pa_stream_set_write_callback(stream_, nullptr, nullptr);
     pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
     pa_stream_set_state_callback(stream_, nullptr, nullptr);
     pa_stream_disconnect(stream_);
     pa_stream_unref(stream_);
     stream_ = nullptr;
-}
-
-bool PulseOutput::running() const {
-    if (stream_ == nullptr)
-        return false;
-    Locked lock(loop_);
-    return pa_stream_get_state(stream_) == PA_STREAM_READY;
-}
-
-AudioThreadPriority PulseOutput::priority() const {
-    if (loop_ == nullptr)
-        return AudioThreadPriority::Ordinary;
-    Locked lock(loop_);
-    return priority_;
-}
-
-double PulseOutput::latencyMs() const {
-    if (stream_ == nullptr)
-        return 0;
-    Locked lock(loop_);
-    pa_usec_t latency = 0;
-    int negative = 0;
-    if (pa_stream_get_latency(stream_, &latency, &negative) < 0)
-        return 0;
-    return negative != 0 ? 0 : static_cast<double>(latency) / 1000;
+    running_.store(false);
+    latencyUs_.store(0);
 }
 
 } // namespace ondulo

@@ -1,0 +1,365 @@
+#include "synth/instrument/instrument_engine.h"
+
+#include "synth/engine/frame_sums.h"
+#include "synth/envelope_nodes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace ondulo {
+
+namespace {
+
+// The most frames rendered in one go, and so the longest block.
+constexpr std::size_t kMaxChunk = 4096;
+
+// The signed sample a sum becomes in the file: 16 bits as they are, 8 bits stored as
+// sum + 127 around 128.
+std::int32_t sampleOf(std::uint32_t sum, int bytesPerSample) {
+    return bytesPerSample == 1 ? static_cast<std::int32_t>((sum + 127) & 0xFF) - 128
+                               : static_cast<std::int16_t>(sum & 0xFFFF);
+}
+
+// A sum that packs to the signed `sample`.
+std::uint32_t sumOf(std::int32_t sample, int bytesPerSample) {
+    return static_cast<std::uint32_t>(bytesPerSample == 1 ? sample + 1 : sample);
+}
+
+bool playable(const PreviewSound& sound, const AudioFormat& format) {
+    return sound.plan.sampleRate == format.sampleRate && sound.plan.channels == format.channels &&
+           sound.plan.bitsPerSample == format.bitsPerSample;
+}
+
+} // namespace
+
+InstrumentEngine::InstrumentEngine()
+    : saved_(kSavedBlocks), set_(fastest_instruction_set()), envelope_(kMaxChunk), sums_(kMaxChunk),
+      mix_(kMaxChunk), packed_(kMaxChunk) {}
+
+InstrumentEngine::~InstrumentEngine() {
+    clear();
+}
+
+// The window's side.
+
+bool InstrumentEngine::post(const InstrumentEvent& event) {
+    return event.type != InstrumentEvent::Type::Sound && events_.push(event);
+}
+
+bool InstrumentEngine::publish(std::unique_ptr<const PreviewSound>& sound) {
+    if (!sound || !events_.push(InstrumentEvent::soundOf(sound.get())))
+        return false;
+    static_cast<void>(sound.release());
+    return true;
+}
+
+void InstrumentEngine::collect() {
+    while (const auto sound = retired_.take())
+        delete *sound;
+}
+
+void InstrumentEngine::clear() {
+    collect();
+    while (const auto event = events_.take())
+        delete event->sound;
+    for (std::size_t i = 0; i < heldCount_; ++i)
+        delete held_[i].sound;
+    heldCount_ = 0;
+    state_ = {};
+    for (State& saved : saved_)
+        saved.frame = -1;
+    floor_ = rendered_;
+    position_.store(0);
+    node_.store(0);
+    voices_.store(0);
+}
+
+// The audio side.
+
+void InstrumentEngine::begin(const AudioFormat& format, bool rewinds) {
+    format_ = format;
+    rewinds_ = rewinds;
+    blockFrames_ = std::clamp<std::int64_t>(format.sampleRate / 1000, 16, kMaxChunk);
+    fadeFrames_ = std::max<std::int64_t>(1, format.sampleRate * kFadeMs / 1000);
+    // Nothing of an earlier stream can be rewound into.
+    floor_ = rendered_;
+}
+
+void InstrumentEngine::render(std::uint8_t* out, std::size_t frames) {
+    // A device that does not rewind hears what was posted from the frames it asks for now.
+    if (!rewinds_)
+        takeEvents();
+    while (frames > 0) {
+        const std::int64_t intoBlock = rendered_ % blockFrames_;
+        if (intoBlock == 0) {
+            if (!rewinds_)
+                takeEvents();
+            save();
+            retire();
+        }
+        const auto n = static_cast<std::size_t>(
+            std::min<std::int64_t>(static_cast<std::int64_t>(frames), blockFrames_ - intoBlock));
+        renderChunk(out, n);
+        out += n * static_cast<std::size_t>(format_.blockAlign());
+        frames -= n;
+    }
+}
+
+std::int64_t InstrumentEngine::rewind(std::int64_t frames) {
+    std::int64_t back = 0;
+    // The first block not yet heard, and not before events were last taken up.
+    std::int64_t target = std::max(rendered_ - std::max<std::int64_t>(frames, 0), floor_);
+    target = (target + blockFrames_ - 1) / blockFrames_ * blockFrames_;
+    if (target < rendered_) {
+        const State& saved = saved_[static_cast<std::size_t>(target / blockFrames_) % kSavedBlocks];
+        if (saved.frame == target) {
+            state_ = saved;
+            back = rendered_ - target;
+            rendered_ = target;
+            tap_.rewind(target);
+        }
+    }
+    takeEvents();
+    floor_ = rendered_;
+    // The state saved for this block is now the one with the events taken up.
+    if (rendered_ % blockFrames_ == 0)
+        save();
+    return back;
+}
+
+void InstrumentEngine::takeEvents() {
+    while (const InstrumentEvent* event = events_.front()) {
+        if (!apply(*event))
+            return; // no room for another sound yet: it waits, and what follows it
+        events_.pop();
+    }
+}
+
+bool InstrumentEngine::apply(const InstrumentEvent& event) {
+    switch (event.type) {
+    case InstrumentEvent::Type::Sound:
+        if (heldCount_ == kMaxSounds)
+            return false;
+        held_[heldCount_++] = {event.sound, rendered_};
+        state_.current = event.sound;
+        changeVoices(event.sound, -1);
+        break;
+    case InstrumentEvent::Type::Seek:
+        changeVoices(state_.current, event.frame);
+        break;
+    case InstrumentEvent::Type::NoteOn:
+        noteOn(event);
+        break;
+    case InstrumentEvent::Type::NoteOff:
+        for (std::size_t i = 0; i < state_.voiceCount; ++i)
+            if (!state_.voices[i].releasing && state_.voices[i].key == event.key)
+                release(state_.voices[i]);
+        break;
+    case InstrumentEvent::Type::Loop:
+        state_.loop = event.on;
+        break;
+    case InstrumentEvent::Type::Stop:
+        for (std::size_t i = 0; i < state_.voiceCount; ++i)
+            if (!state_.voices[i].releasing)
+                release(state_.voices[i]);
+        break;
+    }
+    return true;
+}
+
+void InstrumentEngine::noteOn(const InstrumentEvent& event) {
+    if (state_.current == nullptr)
+        return;
+    // A key pressed again without its release, and the oldest voice past the most, fade out.
+    Voice* oldest = nullptr;
+    std::size_t sounding = 0;
+    for (std::size_t i = 0; i < state_.voiceCount; ++i) {
+        Voice& voice = state_.voices[i];
+        if (voice.releasing)
+            continue;
+        if (voice.key == event.key) {
+            release(voice);
+            continue;
+        }
+        ++sounding;
+        if (oldest == nullptr || voice.age < oldest->age)
+            oldest = &voice;
+    }
+    if (sounding >= kMaxVoices && oldest != nullptr)
+        release(*oldest);
+    Voice* voice = freeSlot();
+    *voice = {};
+    voice->sound = state_.current;
+    voice->rows = &state_.current->rows(event.semitones);
+    voice->key = event.key;
+    voice->semitones = event.semitones;
+    voice->age = state_.nextAge++;
+    voice->velocity = std::clamp(event.velocity, 0.0f, 1.0f);
+    voice->rampTo(1, fadeFrames_);
+}
+
+// Every voice sounding goes on with `sound` (at its own frame) or at frame `seekTo`, the old
+// sound or place fading out in a voice of its own while the new one fades in.
+void InstrumentEngine::changeVoices(const PreviewSound* sound, std::int64_t seekTo) {
+    if (sound == nullptr)
+        return;
+    const std::size_t count = state_.voiceCount;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (state_.voices[i].releasing)
+            continue;
+        Voice* tail = freeSlot();
+        // A slot may have been taken from the voices fading out: find this one again.
+        Voice& voice = state_.voices[i];
+        *tail = voice;
+        release(*tail);
+        voice.sound = sound;
+        voice.rows = &sound->rows(voice.semitones);
+        if (seekTo >= 0)
+            voice.position = seekTo;
+        voice.gain = 0;
+        voice.rampTo(1, fadeFrames_);
+    }
+}
+
+// A free voice: a new one, or the quietest of those fading out when every slot is taken.
+Voice* InstrumentEngine::freeSlot() {
+    if (state_.voiceCount < kVoiceSlots)
+        return &state_.voices[state_.voiceCount++];
+    Voice* quietest = nullptr;
+    for (Voice& voice : state_.voices)
+        if (voice.releasing && (quietest == nullptr || voice.gain < quietest->gain))
+            quietest = &voice;
+    return quietest != nullptr ? quietest : &state_.voices[0];
+}
+
+void InstrumentEngine::release(Voice& voice) {
+    voice.releasing = true;
+    voice.rampTo(0, fadeFrames_);
+}
+
+void InstrumentEngine::renderChunk(std::uint8_t* out, std::size_t frames) {
+    std::fill_n(mix_.begin(), frames, 0.0f);
+    // The newest voice sounding is the one whose place the window shows.
+    std::size_t lead = state_.voiceCount;
+    for (std::size_t i = 0; i < state_.voiceCount; ++i) {
+        const Voice& voice = state_.voices[i];
+        if (!voice.releasing && (lead == state_.voiceCount || voice.age > state_.voices[lead].age))
+            lead = i;
+    }
+    const bool hasLead = lead < state_.voiceCount;
+    const std::int64_t leadFrom = hasLead ? state_.voices[lead].position : -1;
+    const std::int64_t leadFrames = hasLead ? state_.voices[lead].sound->plan.frames : 0;
+    for (std::size_t i = 0; i < state_.voiceCount; ++i)
+        renderVoice(state_.voices[i], frames);
+    if (hasLead && state_.voices[lead].sound != nullptr)
+        report(state_.voices[lead]);
+    // Voices gone (faded out, or at the end of a sound played once) leave their slots.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < state_.voiceCount; ++i) {
+        const Voice& voice = state_.voices[i];
+        if (voice.sound != nullptr && !(voice.releasing && voice.gain <= 0))
+            state_.voices[kept++] = voice;
+    }
+    state_.voiceCount = kept;
+    voices_.store(static_cast<std::int32_t>(kept), std::memory_order_relaxed);
+
+    const int bytes = format_.bitsPerSample / 8;
+    const auto top = static_cast<float>(bytes == 1 ? 127 : 32767);
+    bool clipped = false;
+    for (std::size_t f = 0; f < frames; ++f) {
+        float sample = std::nearbyint(mix_[f]);
+        if (sample > top || sample < -top - 1) {
+            clipped = true;
+            sample = std::clamp(sample, -top - 1, top);
+        }
+        packed_[f] = sumOf(static_cast<std::int32_t>(sample), bytes);
+    }
+    set_.loops.packSamples(packed_.data(), frames, bytes, format_.channels, out);
+    tap_.write(out, frames, format_.channels, format_.bitsPerSample, leadFrom, leadFrames,
+               state_.loop);
+    if (clipped)
+        overflow_.store(true, std::memory_order_relaxed);
+    rendered_ += static_cast<std::int64_t>(frames);
+}
+
+// Adds `frames` frames of `voice` into the mix; a voice that reaches the end of a sound it
+// does not loop ends there (its sound set to none).
+void InstrumentEngine::renderVoice(Voice& voice, std::size_t frames) {
+    const PreviewSound& sound = *voice.sound;
+    if (!playable(sound, format_)) {
+        voice.sound = nullptr;
+        return;
+    }
+    const int bytes = format_.bitsPerSample / 8;
+    const bool loop = state_.loop && sound.plan.frames > 0;
+    std::size_t done = 0;
+    while (done < frames) {
+        if (voice.position >= sound.plan.frames) {
+            if (!loop) {
+                voice.sound = nullptr;
+                return;
+            }
+            voice.position = 0;
+        }
+        const auto count = static_cast<std::size_t>(std::min<std::int64_t>(
+            static_cast<std::int64_t>(frames - done), sound.plan.frames - voice.position));
+        frame_sums(sound.set, sound.nodes, sound.plan.samplesPerNode, *voice.rows, voice.position,
+                   count, envelope_.data(), sums_.data());
+        if (sound.set.loops.sumStats(sums_.data(), count, bytes).wrapped > 0)
+            overflow_.store(true, std::memory_order_relaxed);
+        float* mix = mix_.data() + done;
+        for (std::size_t f = 0; f < count; ++f)
+            mix[f] +=
+                static_cast<float>(sampleOf(sums_[f], bytes)) * voice.velocity * voice.advance();
+        voice.position += static_cast<std::int64_t>(count);
+        done += count;
+        if (voice.releasing && voice.gain <= 0)
+            return;
+    }
+}
+
+void InstrumentEngine::save() {
+    State& saved = saved_[static_cast<std::size_t>(rendered_ / blockFrames_) % kSavedBlocks];
+    saved.frame = rendered_;
+    saved.current = state_.current;
+    saved.loop = state_.loop;
+    saved.nextAge = state_.nextAge;
+    saved.voiceCount = state_.voiceCount;
+    std::copy_n(state_.voices.begin(), state_.voiceCount, saved.voices.begin());
+    // What the saved state has stays until no rewind can go back to it.
+    for (std::size_t i = 0; i < heldCount_; ++i) {
+        Held& held = held_[i];
+        bool used = held.sound == state_.current;
+        for (std::size_t v = 0; v < state_.voiceCount && !used; ++v)
+            used = state_.voices[v].sound == held.sound;
+        if (used)
+            held.lastUsed = rendered_;
+    }
+}
+
+// Gives back the descriptions nothing can sound any more: not the newest, in no voice, and in
+// no saved state a rewind may go back to.
+void InstrumentEngine::retire() {
+    const std::int64_t oldest =
+        std::max(floor_, rendered_ - blockFrames_ * static_cast<std::int64_t>(kSavedBlocks - 1));
+    for (std::size_t i = 0; i < heldCount_;) {
+        const Held& held = held_[i];
+        if (held.sound != state_.current && held.lastUsed < oldest && retired_.push(held.sound)) {
+            held_[i] = held_[--heldCount_];
+            continue;
+        }
+        ++i;
+    }
+}
+
+void InstrumentEngine::report(const Voice& lead) {
+    const std::int64_t total = lead.sound->plan.frames;
+    position_.store(lead.position, std::memory_order_relaxed);
+    node_.store(total > 0 ? static_cast<std::int32_t>(std::min(lead.position, total - 1) *
+                                                      kPictureColumns / total)
+                          : 0,
+                std::memory_order_relaxed);
+}
+
+} // namespace ondulo

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "audio/audio_source.h"
+#include "synth/engine/instruction_set.h"
+#include "synth/instrument/instrument_event.h"
+#include "synth/instrument/spsc_queue.h"
+#include "synth/instrument/voice.h"
+#include "synth/preview/preview_sound.h"
+#include "synth/preview/preview_tap.h"
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace ondulo {
+
+/// The instrument: voices that play a `PreviewSound` at any note, rendered block by block on
+/// the audio side from the events the window posts.
+///
+/// The window's thread only posts events (`post`, `publish`) into a lock-free queue and frees
+/// the descriptions the audio side gives back (`collect`); it never renders. The audio side
+/// takes the events up at the start of a block and renders; it never waits, allocates, frees
+/// or calls the system. Every change is faded where it happens: a new sound or a seek
+/// cross-fades each voice from where it was, a note starts and stops on a ramp, a stop fades
+/// everything out.
+///
+/// For a device that keeps a long buffer, the engine saves its whole state at the start of
+/// every block of about a millisecond; `rewind` goes back to the state of a block not yet
+/// heard and takes the events up there, so that they are heard at once, joined to what was
+/// heard as if they had come then.
+///
+/// Voices add up; a sum beyond full scale is clipped (the meter shows it), as is a sum that
+/// wraps around within one voice (as the file has it). One voice at full velocity plays the
+/// sound's own samples: a pass of its loop is Start's bytes.
+class InstrumentEngine : public AudioSource {
+public:
+    /// The length of every fade, in milliseconds.
+    static constexpr int kFadeMs = 5;
+    /// The voices that sound at once; a 17th note takes the oldest, faded.
+    static constexpr std::size_t kMaxVoices = 16;
+    /// The voices kept with those fading out.
+    static constexpr std::size_t kVoiceSlots = 48;
+    /// The descriptions the engine holds at once (the heard ones and those a rewind may need).
+    static constexpr std::size_t kMaxSounds = 256;
+    /// The blocks whose state is kept for a rewind (a quarter of a second at every rate).
+    static constexpr std::size_t kSavedBlocks = 256;
+
+    InstrumentEngine();
+    ~InstrumentEngine() override;
+    InstrumentEngine(const InstrumentEngine&) = delete;
+    InstrumentEngine& operator=(const InstrumentEngine&) = delete;
+
+    // The window's side.
+
+    /// Posts `event` (not a Sound: see `publish`); false when the queue is full.
+    bool post(const InstrumentEvent& event);
+    /// Posts `sound` as the one heard from now on; the engine owns it then. False, leaving it
+    /// with the caller, when the queue is full.
+    bool publish(std::unique_ptr<const PreviewSound>& sound);
+    /// Frees the descriptions the audio side has given back.
+    void collect();
+    /// Forgets every voice, event and description. Only while no stream plays the engine.
+    void clear();
+
+    /// What the audio side reports after each block: the frame of the sound under the newest
+    /// voice's playhead, the picture's node there, whether a voice sounds.
+    std::int64_t position() const { return position_.load(std::memory_order_relaxed); }
+    std::int32_t node() const { return node_.load(std::memory_order_relaxed); }
+    std::int32_t voices() const { return voices_.load(std::memory_order_relaxed); }
+    /// Whether a sum wrapped around within a voice or was clipped since the last call.
+    bool takeOverflow() { return overflow_.exchange(false, std::memory_order_relaxed); }
+    /// The frames rendered last, for a scope and a meter.
+    const PreviewTap& tap() const { return tap_; }
+
+    // The audio side.
+
+    void begin(const AudioFormat& format, bool rewinds) override;
+    void render(std::uint8_t* out, std::size_t frames) override;
+    bool wantsRewind() const override { return !events_.empty(); }
+    std::int64_t rewind(std::int64_t frames) override;
+
+private:
+    struct Held {
+        const PreviewSound* sound = nullptr;
+        std::int64_t lastUsed = 0; ///< the last frame at which a voice or the state had it
+    };
+    /// Everything a block's sound follows from.
+    struct State {
+        std::int64_t frame = -1; ///< the block's first frame
+        const PreviewSound* current = nullptr;
+        bool loop = true;
+        std::uint32_t nextAge = 0;
+        std::size_t voiceCount = 0;
+        std::array<Voice, kVoiceSlots> voices{};
+    };
+
+    void takeEvents();
+    bool apply(const InstrumentEvent& event);
+    void noteOn(const InstrumentEvent& event);
+    void changeVoices(const PreviewSound* sound, std::int64_t seekTo);
+    Voice* freeSlot();
+    void release(Voice& voice);
+    void renderChunk(std::uint8_t* out, std::size_t frames);
+    void renderVoice(Voice& voice, std::size_t frames);
+    void save();
+    void retire();
+    void report(const Voice& lead);
+
+    SpscQueue<InstrumentEvent, 1024> events_;
+    SpscQueue<const PreviewSound*, 512> retired_;
+
+    // The audio side's own.
+    AudioFormat format_;
+    bool rewinds_ = false;
+    std::int64_t blockFrames_ = 64;
+    std::int64_t fadeFrames_ = 1;
+    std::int64_t rendered_ = 0; ///< frames rendered since the engine was made
+    std::int64_t floor_ = 0;    ///< no rewind goes before the frame events were last taken up at
+    State state_;
+    std::vector<State> saved_; ///< by block, round
+    std::array<Held, kMaxSounds> held_{};
+    std::size_t heldCount_ = 0;
+    InstructionSet set_;
+    std::vector<double> envelope_;
+    std::vector<std::uint32_t> sums_;
+    std::vector<float> mix_;
+    std::vector<std::uint32_t> packed_;
+    PreviewTap tap_;
+
+    std::atomic<std::int64_t> position_{0};
+    std::atomic<std::int32_t> node_{0};
+    std::atomic<std::int32_t> voices_{0};
+    std::atomic<bool> overflow_{false};
+};
+
+} // namespace ondulo

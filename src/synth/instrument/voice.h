@@ -1,0 +1,48 @@
+#pragma once
+
+#include "synth/engine/sine_term.h"
+#include "synth/engine/term_kernel.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace ondulo {
+
+struct PreviewSound;
+
+/// One note of the instrument as the audio side plays it: a sound at a transposition, where it
+/// is in the sound, and its level. Every change of level is a ramp over the fade's length, so
+/// that no start, stop or change clicks. Plain data: the engine copies voices into the state
+/// it saves for each block.
+struct Voice {
+    const PreviewSound* sound = nullptr;
+    const std::vector<TermRow>* rows = nullptr; ///< the sound's rows at `semitones`
+    std::int64_t position = 0;                  ///< the next frame of the sound
+    std::int32_t key = 0;                       ///< who started it, to stop it
+    std::int32_t semitones = 0;
+    std::uint32_t age = 0;  ///< larger for the newer
+    float velocity = 1;     ///< the note's level
+    float gain = 0;         ///< the ramp's level now
+    float target = 1;       ///< where the ramp goes
+    float step = 0;         ///< how far the ramp goes each frame
+    bool releasing = false; ///< fading out, gone at 0
+
+    /// The ramp's level after one more frame.
+    float advance() {
+        if (gain != target) {
+            gain += step;
+            if ((step > 0 && gain >= target) || (step < 0 && gain <= target))
+                gain = target;
+        }
+        return gain;
+    }
+    /// Ramps to `level` over `frames` frames.
+    void rampTo(float level, std::int64_t frames) {
+        target = level;
+        step = (level - gain) / static_cast<float>(frames);
+        if (step == 0)
+            gain = level;
+    }
+};
+
+} // namespace ondulo

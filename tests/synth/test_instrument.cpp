@@ -1,0 +1,533 @@
+#include "synth/instrument/instrument_engine.h"
+
+#include "start_samples.h"
+
+#include <QtTest>
+#include <atomic>
+#include <functional>
+#include <thread>
+
+using namespace ondulo;
+
+namespace {
+
+SampleSettings settingsOf(int bits, int channels, int rate, int duration) {
+    SampleSettings s;
+    s.BitsPerSample = bits;
+    s.Channels = channels;
+    s.SampleRate = rate;
+    s.Duration = duration;
+    s.HarmonicCount = 3;
+    s.Harmonics[0] = {440, 30, 0, 1};
+    s.Harmonics[1] = {1000, 25, 90, 1};
+    s.Harmonics[2] = {3000, 10, 45, 1};
+    return s;
+}
+
+EnvelopeNodes rampNodes(int bits) {
+    EnvelopeNodes nodes;
+    const int top = bits == 8 ? 127 : 32767;
+    for (int k = 0; k < kPictureColumns; ++k)
+        nodes.set(k, static_cast<std::int16_t>(k * top / (kPictureColumns - 1)));
+    return nodes;
+}
+
+EnvelopeNodes fullNodes() {
+    EnvelopeNodes nodes;
+    for (int k = 0; k < kPictureColumns; ++k)
+        nodes.set(k, 32767);
+    return nodes;
+}
+
+// A 441 Hz tone at half of full scale, or its inverse, for 2 s at 44100 Hz mono.
+SampleSettings tone(bool inverse) {
+    SampleSettings s = settingsOf(16, 1, 44100, 2);
+    s.HarmonicCount = 1;
+    s.Harmonics[0] = {441, 50, inverse ? 180 : 0, 1};
+    return s;
+}
+
+std::unique_ptr<const PreviewSound> soundOf(const SampleSettings& s, const EnvelopeNodes& nodes) {
+    return make_preview_sound(s, nodes);
+}
+
+// The signed samples of the first channel of sample bytes.
+std::vector<int> samplesOf(const QByteArray& bytes, int bits, int channels) {
+    std::vector<int> samples;
+    const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    const int step = channels * bits / 8;
+    for (qsizetype at = 0; at + step <= bytes.size(); at += step)
+        samples.push_back(bits == 8 ? b[at] - 128
+                                    : static_cast<std::int16_t>(b[at] | b[at + 1] << 8));
+    return samples;
+}
+
+int largestStep(const std::vector<int>& samples, std::size_t from = 0, std::size_t to = SIZE_MAX) {
+    int largest = 0;
+    for (std::size_t i = from + 1; i < std::min(to, samples.size()); ++i)
+        largest = std::max(largest, std::abs(samples[i] - samples[i - 1]));
+    return largest;
+}
+
+// A device as the sound server is one: it keeps `bufferMs` written ahead of what it plays, in
+// requests of 5 ms, and when woken lets the engine rewind what it has not played (after a
+// margin) and writes it again. `heard` is what it played.
+class FakeStream {
+public:
+    FakeStream(InstrumentEngine& engine, const AudioFormat& format, bool rewinds = true,
+               int bufferMs = 50)
+        : engine_(engine), format_(format), rewinds_(rewinds),
+          ahead_(format.sampleRate * bufferMs / 1000) {
+        engine.begin(format, rewinds);
+    }
+    /// Plays `ms` milliseconds, asking for frames as the server would.
+    void play(int ms) {
+        const std::int64_t until = played_ + std::int64_t{format_.sampleRate} * ms / 1000;
+        while (played_ < until) {
+            const std::int64_t request = format_.sampleRate / 200;
+            if (written() - played_ < ahead_)
+                append(static_cast<std::size_t>(request));
+            played_ = std::min(until, played_ + request);
+        }
+    }
+    /// What the window's `wake` makes the audio side do.
+    void wake() {
+        if (!rewinds_ || !engine_.wantsRewind())
+            return;
+        const std::int64_t margin = format_.sampleRate * 4 / 1000;
+        const std::int64_t back =
+            engine_.rewind(std::max<std::int64_t>(written() - played_ - margin, 0));
+        QVERIFY(back <= written() - played_ - margin || back == 0);
+        bytes_.resize(static_cast<qsizetype>((written() - back) * format_.blockAlign()));
+        append(static_cast<std::size_t>(back));
+    }
+    /// What was played, and the frames written past it.
+    QByteArray heard() const { return bytes_.left(played_ * format_.blockAlign()); }
+    QByteArray all() const { return bytes_; }
+    std::int64_t played() const { return played_; }
+
+private:
+    std::int64_t written() const { return bytes_.size() / format_.blockAlign(); }
+    void append(std::size_t frames) {
+        // In pieces of uneven size, as a server asks.
+        for (std::size_t k = 0; frames > 0; ++k) {
+            const std::size_t n = std::min<std::size_t>(frames, 37 + (k * 911) % 700);
+            std::vector<std::uint8_t> piece(n * static_cast<std::size_t>(format_.blockAlign()));
+            engine_.render(piece.data(), n);
+            bytes_.append(reinterpret_cast<const char*>(piece.data()),
+                          static_cast<qsizetype>(piece.size()));
+            frames -= n;
+        }
+    }
+
+    InstrumentEngine& engine_;
+    AudioFormat format_;
+    bool rewinds_;
+    std::int64_t ahead_;
+    std::int64_t played_ = 0;
+    QByteArray bytes_;
+};
+
+AudioFormat formatOf(const SampleSettings& s) {
+    return {s.SampleRate, s.Channels, s.BitsPerSample};
+}
+
+} // namespace
+
+class TestInstrument : public QObject {
+    Q_OBJECT
+private slots:
+    void aPassIsTheFile_data();
+    void aPassIsTheFile();
+    void transposition();
+    void refusedSettingsMakeNothing();
+    void changesNeverClick_data();
+    void changesNeverClick();
+    void seekIsTakenUpOnce();
+    void voicesAddUp();
+    void voicesPastTheMost();
+    void onceEndsTheVoice();
+    void queueFullKeepsTheSound();
+    void engineUnderLoad();
+    void scopeTap_data();
+    void scopeTap();
+};
+
+void TestInstrument::aPassIsTheFile_data() {
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<bool>("rewinds");
+    QTest::newRow("16-bit mono") << 16 << 1 << 44100 << true;
+    QTest::newRow("16-bit stereo") << 16 << 2 << 48000 << false;
+    QTest::newRow("8-bit stereo") << 8 << 2 << 11025 << true;
+}
+
+// One voice at full velocity: after its fade-in, every pass of the loop is Start's file.
+void TestInstrument::aPassIsTheFile() {
+    QFETCH(int, bits);
+    QFETCH(int, channels);
+    QFETCH(int, rate);
+    QFETCH(bool, rewinds);
+    const SampleSettings s = settingsOf(bits, channels, rate, 1);
+    const EnvelopeNodes nodes = rampNodes(bits);
+    const QByteArray file = startSamples(s, nodes);
+    InstrumentEngine engine;
+    FakeStream stream(engine, formatOf(s), rewinds);
+    auto sound = soundOf(s, nodes);
+    QVERIFY(engine.publish(sound));
+    QVERIFY(engine.post(InstrumentEvent::noteOn(1, 0)));
+    stream.wake();
+    stream.play(3100);
+    const QByteArray heard = stream.heard();
+    const qsizetype start = heard.indexOf(file.left(64), file.size() / 2);
+    // The voice began at once (a rewound device) or after the buffer (one that does not).
+    QVERIFY2(start >= 0 &&
+                 start <= (rewinds ? 10 : 60) * rate / 1000 * channels * bits / 8 + file.size(),
+             qPrintable(QString::number(start)));
+    QCOMPARE(heard.mid(start, file.size()), file);
+    QCOMPARE(heard.mid(start + file.size(), file.size()), file);
+}
+
+void TestInstrument::transposition() {
+    const SampleSettings s = settingsOf(16, 1, 22050, 1);
+    const EnvelopeNodes nodes = rampNodes(16);
+    const auto sound = soundOf(s, nodes);
+    // An octave up is the sound with every row at twice its frequency...
+    SampleSettings doubled = s;
+    for (Harmonic& h : doubled.Harmonics)
+        h.Frequency *= 2;
+    QCOMPARE(sound->rows(12).size(), std::size_t(3));
+    QCOMPARE(sound->rows(12)[0].step, make_preview_sound(doubled, nodes)->rows(0)[0].step);
+    // ...and two octaves up the 3000 Hz row reaches 12000 Hz, above half of 22050 Hz: silent.
+    QCOMPARE(sound->rows(24).size(), std::size_t(2));
+    // Played: a pass at +12 is the doubled sound's file.
+    InstrumentEngine engine;
+    FakeStream stream(engine, formatOf(s));
+    auto owned = soundOf(s, nodes);
+    QVERIFY(engine.publish(owned));
+    QVERIFY(engine.post(InstrumentEvent::noteOn(1, 12)));
+    stream.wake();
+    stream.play(2100);
+    const QByteArray file = startSamples(doubled, nodes);
+    const QByteArray heard = stream.heard();
+    const qsizetype start = heard.indexOf(file.left(64), file.size() / 2);
+    QVERIFY(start >= 0);
+    QCOMPARE(heard.mid(start, file.size()), file);
+}
+
+void TestInstrument::refusedSettingsMakeNothing() {
+    PlanRefusal refusal{};
+    QVERIFY(make_preview_sound(settingsOf(12, 1, 44100, 1), rampNodes(16), &refusal) == nullptr);
+    QCOMPARE(refusal, (PlanRefusal{PlanRefusal::Reason::Bits, 12}));
+}
+
+void TestInstrument::changesNeverClick_data() {
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<int>("bufferMs");
+    // Every 10 ms for 3 s, against a tone and its inverse.
+    QTest::newRow("edits") << "edit" << 50;
+    QTest::newRow("two edits at once") << "edit2" << 50;
+    QTest::newRow("an edit taken up before the rewind") << "early" << 50;
+    QTest::newRow("seeks") << "seek" << 50;
+    QTest::newRow("a stroke's seek and its edit") << "seekedit" << 50;
+    QTest::newRow("notes replacing notes") << "note" << 50;
+    QTest::newRow("stops and starts") << "stop" << 50;
+    QTest::newRow("edits, a short buffer") << "edit" << 8;
+}
+
+// Whatever the window posts, and whenever the audio side takes it up, what is heard joins
+// with no step beyond a fade's: the tone's own largest step plus its swing over the fade.
+void TestInstrument::changesNeverClick() {
+    QFETCH(QString, what);
+    QFETCH(int, bufferMs);
+    const EnvelopeNodes nodes = fullNodes();
+    InstrumentEngine engine;
+    FakeStream stream(engine, formatOf(tone(false)), true, bufferMs);
+    auto first = soundOf(tone(false), nodes);
+    QVERIFY(engine.publish(first));
+    QVERIFY(engine.post(InstrumentEvent::noteOn(0, 0)));
+    stream.wake();
+    stream.play(20);
+    int key = 0;
+    for (int k = 1; k <= 300; ++k) {
+        const bool inverse = k % 2 == 1;
+        auto sound = soundOf(tone(inverse), nodes);
+        if (what == "edit" || what == "seekedit") {
+            if (what == "seekedit")
+                QVERIFY(engine.post(InstrumentEvent::seek((k * 7919) % 88000)));
+            QVERIFY(engine.publish(sound));
+        } else if (what == "edit2") {
+            auto other = soundOf(tone(!inverse), nodes);
+            QVERIFY(engine.publish(other));
+            QVERIFY(engine.publish(sound));
+        } else if (what == "early") {
+            // The audio side asks for frames (and takes the change up after them) before the
+            // wake's rewind comes.
+            QVERIFY(engine.publish(sound));
+            stream.play(1);
+        } else if (what == "seek") {
+            QVERIFY(engine.post(InstrumentEvent::seek((k * 7919) % 88000)));
+        } else if (what == "note") {
+            QVERIFY(engine.publish(sound));
+            QVERIFY(engine.post(InstrumentEvent::noteOff(key)));
+            QVERIFY(engine.post(InstrumentEvent::noteOn(++key, 0)));
+        } else if (what == "stop") {
+            QVERIFY(engine.post(k % 2 == 1 ? InstrumentEvent::stop()
+                                           : InstrumentEvent::noteOn(++key, 0)));
+        }
+        stream.wake();
+        stream.play(10);
+        engine.collect();
+    }
+    const std::vector<int> heard = samplesOf(stream.heard(), 16, 1);
+    const int amplitude = 16384; // 50 % of full scale
+    const int own = static_cast<int>(std::ceil(amplitude * 2 * M_PI * 441 / 44100));
+    const int fadeFrames = 44100 * InstrumentEngine::kFadeMs / 1000;
+    const int bound = own + 2 * amplitude / fadeFrames + 2;
+    QVERIFY2(largestStep(heard) <= bound,
+             qPrintable(QString("%1 > %2").arg(largestStep(heard)).arg(bound)));
+    // And it did sound: the changes are heard, not swallowed.
+    QVERIFY(*std::max_element(heard.begin(), heard.end()) > amplitude / 2);
+}
+
+// A stroke's seek is taken up once: the edits after it go on from where it went.
+void TestInstrument::seekIsTakenUpOnce() {
+    const EnvelopeNodes nodes = fullNodes();
+    InstrumentEngine engine;
+    FakeStream stream(engine, formatOf(tone(false)));
+    auto first = soundOf(tone(false), nodes);
+    QVERIFY(engine.publish(first));
+    QVERIFY(engine.post(InstrumentEvent::noteOn(0, 0)));
+    stream.wake();
+    stream.play(100);
+    QVERIFY(engine.post(InstrumentEvent::seek(50000)));
+    stream.wake();
+    const std::int64_t seekPlayed = stream.played();
+    for (int k = 0; k < 10; ++k) {
+        stream.play(5);
+        auto sound = soundOf(tone(k % 2 == 0), nodes);
+        QVERIFY(engine.publish(sound));
+        stream.wake();
+    }
+    stream.play(5);
+    // The newest voice's playhead is at the seek plus what played since, give or take the
+    // buffer ahead: never back at the seek's frame.
+    const std::int64_t since = stream.played() - seekPlayed;
+    QVERIFY2(engine.position() >= 50000 + since - 300 &&
+                 engine.position() <= 50000 + since + 44100 / 20 + 300,
+             qPrintable(QString("%1, %2 played since").arg(engine.position()).arg(since)));
+}
+
+// Two keys held: the two notes' samples added; one released: the other alone, exactly.
+void TestInstrument::voicesAddUp() {
+    SampleSettings s = settingsOf(16, 1, 22050, 1);
+    const EnvelopeNodes nodes = rampNodes(16);
+    InstrumentEngine engine;
+    FakeStream stream(engine, formatOf(s));
+    auto sound = soundOf(s, nodes);
+    QVERIFY(engine.publish(sound));
+    QVERIFY(engine.post(InstrumentEvent::noteOn(1, 0)));
+    QVERIFY(engine.post(InstrumentEvent::noteOn(2, 0)));
+    stream.wake();
+    stream.play(1500);
+    const std::vector<int> file = samplesOf(startSamples(s, nodes), 16, 1);
+    const std::vector<int> both = samplesOf(stream.heard(), 16, 1);
+    // After the fade-in: each frame twice the file's, clipped to full scale.
+    for (std::size_t f = 2000; f < 20000; ++f) {
+        const double want = std::clamp(file[f] * 2.0, -32768.0, 32767.0);
+        QVERIFY2(std::abs(both[f] - want) <= 1,
+                 qPrintable(QString("frame %1: %2, not %3").arg(f).arg(both[f]).arg(want)));
+    }
+    QVERIFY(engine.takeOverflow()); // twice 65 % of full scale at the ramp's top: clipped
+    QCOMPARE(engine.voices(), 2);
+    QVERIFY(engine.post(InstrumentEvent::noteOff(2)));
+    stream.wake();
+    stream.play(1500);
+    QCOMPARE(engine.voices(), 1);
+    const QByteArray heard = stream.heard();
+    const QByteArray tail = heard.right(2 * 11025);
+    QVERIFY(startSamples(s, nodes).repeated(2).contains(tail));
+}
+
+// A 17th note takes the oldest voice, faded; no more than 16 ever sound.
+void TestInstrument::voicesPastTheMost() {
+    SampleSettings s = settingsOf(16, 1, 22050, 1);
+    for (Harmonic& h : s.Harmonics)
+        h.Amplitude = 1;
+    InstrumentEngine engine;
+    FakeStream stream(engine, formatOf(s));
+    auto sound = soundOf(s, rampNodes(16));
+    QVERIFY(engine.publish(sound));
+    for (int key = 0; key < 20; ++key)
+        QVERIFY(engine.post(InstrumentEvent::noteOn(key, key % 12)));
+    stream.wake();
+    stream.play(100);
+    QCOMPARE(engine.voices(), 16);
+    // The oldest went: releasing key 0 changes nothing, releasing key 19 does.
+    QVERIFY(engine.post(InstrumentEvent::noteOff(0)));
+    stream.wake();
+    stream.play(100);
+    QCOMPARE(engine.voices(), 16);
+    QVERIFY(engine.post(InstrumentEvent::noteOff(19)));
+    stream.wake();
+    stream.play(100);
+    QCOMPARE(engine.voices(), 15);
+    QVERIFY(engine.post(InstrumentEvent::stop()));
+    stream.wake();
+    stream.play(100);
+    QCOMPARE(engine.voices(), 0);
+}
+
+// Without the loop a voice plays the sound once, then silence.
+void TestInstrument::onceEndsTheVoice() {
+    const SampleSettings s = settingsOf(8, 1, 11025, 1);
+    const EnvelopeNodes nodes = rampNodes(8);
+    InstrumentEngine engine;
+    FakeStream stream(engine, formatOf(s));
+    auto sound = soundOf(s, nodes);
+    QVERIFY(engine.publish(sound));
+    QVERIFY(engine.post(InstrumentEvent::loop(false)));
+    QVERIFY(engine.post(InstrumentEvent::noteOn(1, 0)));
+    stream.wake();
+    stream.play(1500);
+    QCOMPARE(engine.voices(), 0);
+    const QByteArray heard = stream.heard();
+    const QByteArray file = startSamples(s, nodes);
+    const qsizetype start = heard.indexOf(file.mid(1000, 64)) - 1000;
+    QVERIFY(start >= 0);
+    QCOMPARE(heard.mid(start + 100, file.size() - 100), file.mid(100)); // after the fade-in
+    const QByteArray after = heard.mid(start + file.size());
+    QVERIFY(!after.isEmpty());
+    QCOMPARE(after, QByteArray(after.size(), static_cast<char>(128)));
+}
+
+// A full queue refuses, leaving the description with the window.
+void TestInstrument::queueFullKeepsTheSound() {
+    InstrumentEngine engine;
+    int posted = 0;
+    while (engine.post(InstrumentEvent::seek(posted)))
+        ++posted;
+    QVERIFY(posted > 100);
+    auto sound = soundOf(settingsOf(16, 1, 8000, 1), rampNodes(16));
+    QVERIFY(!engine.publish(sound));
+    QVERIFY(sound != nullptr);
+    QVERIFY(!engine.post(InstrumentEvent::soundOf(sound.get()))); // only through publish
+}
+
+// The audio side renders and rewinds while the window posts thousands of sounds and frees
+// what comes back: the sanitizers' builds see every description freed once, none while read.
+void TestInstrument::engineUnderLoad() {
+    const EnvelopeNodes nodes = rampNodes(16);
+    SampleSettings s = settingsOf(16, 2, 22050, 1);
+    InstrumentEngine engine;
+    engine.begin({22050, 2, 16}, true);
+    std::atomic<bool> done{false};
+    std::atomic<std::int64_t> rendered{0};
+    std::thread audio([&] {
+        std::vector<std::uint8_t> block(256 * 4);
+        for (int k = 0; !done.load(); ++k) {
+            if (engine.wantsRewind())
+                engine.rewind(k % 3 == 0 ? 0 : 700);
+            engine.render(block.data(), 256);
+            rendered += 256;
+        }
+    });
+    for (int k = 0; k < 2000; ++k) {
+        s.Harmonics[0].Amplitude = k % 100;
+        s.Duration = 1 + k % 2;
+        auto sound = soundOf(s, nodes);
+        while (!engine.publish(sound))
+            engine.collect();
+        if (k % 7 == 0)
+            QVERIFY(engine.post(InstrumentEvent::seek(k * 100)));
+        if (k % 13 == 0)
+            QVERIFY(engine.post(InstrumentEvent::noteOn(k % 5, k % 12)));
+        engine.collect();
+        QVERIFY(engine.node() >= 0 && engine.node() < kPictureColumns);
+        const std::int64_t written = engine.tap().written();
+        QVERIFY(engine.tap().peakPercent(written, 1000) <= 100);
+    }
+    const std::int64_t before = rendered.load();
+    while (rendered.load() < before + 22050 * 2) // longer than a rewind can reach
+        std::this_thread::yield();
+    done = true;
+    audio.join();
+    engine.collect();
+    QVERIFY(engine.voices() >= 1);
+}
+
+void TestInstrument::scopeTap_data() {
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("phase");
+    QTest::newRow("16-bit mono") << 16 << 1 << 44100 << 0;
+    QTest::newRow("16-bit stereo, 90 degrees") << 16 << 2 << 44100 << 90;
+    QTest::newRow("8-bit mono") << 8 << 1 << 8000 << 0;
+}
+
+// The scope's frames: a trace that begins where the lowest row begins a period and stands
+// still while the sound stays, and the peak of what was written.
+void TestInstrument::scopeTap() {
+    QFETCH(int, bits);
+    QFETCH(int, channels);
+    QFETCH(int, rate);
+    QFETCH(int, phase);
+    SampleSettings s = settingsOf(bits, channels, rate, 1);
+    s.HarmonicCount = 2;
+    s.Harmonics[0] = {300, 30, phase, 1};
+    s.Harmonics[1] = {100, 20, phase, 1}; // the lowest row: 100 Hz, a whole number of frames
+    EnvelopeNodes nodes;
+    for (int k = 0; k < kPictureColumns; ++k)
+        nodes.set(k, static_cast<std::int16_t>(bits == 8 ? 127 : 32767));
+    const std::vector<int> file = samplesOf(startSamples(s, nodes), bits, channels);
+    auto sound = soundOf(s, nodes);
+    const TermRow lowest = sound->rows(0)[1];
+    InstrumentEngine engine;
+    engine.begin(formatOf(s), false);
+    QVERIFY(engine.publish(sound));
+    QVERIFY(engine.post(InstrumentEvent::noteOn(1, 0)));
+    std::vector<std::uint8_t> out(4096 * 4);
+    std::int64_t written = 0;
+    std::vector<std::vector<std::int16_t>> traces;
+    for (int k = 0; k < 14; ++k) {
+        const auto n = static_cast<std::size_t>(100 + k * 53); // within one pass
+        engine.render(out.data(), n);
+        written += static_cast<std::int64_t>(n);
+        QCOMPARE(engine.tap().written(), written);
+        // Past the fade-in, four periods: three shown, one to find the start.
+        if (written >= 4 * rate / 100 + 50 + rate / 100)
+            traces.push_back(
+                engine.tap().trace(written - 50, 3 * rate / 100, lowest.step, lowest.phase));
+    }
+    QVERIFY(traces.size() >= 3);
+    // The trace starts on the file's frame where the 100 Hz row's angle passes a whole turn.
+    const int period = rate / 100;
+    int start = 0;
+    while (std::floor((lowest.step * (start + 1) + lowest.phase) / (2 * M_PI)) ==
+           std::floor((lowest.step * start + lowest.phase) / (2 * M_PI)))
+        ++start;
+    const int unit = bits == 8 ? 256 : 1;
+    for (const auto& trace : traces) {
+        QCOMPARE(trace.size(), std::size_t(3 * period));
+        bool found = false;
+        for (auto at = static_cast<std::size_t>(start); !found && at + trace.size() <= file.size();
+             at += static_cast<std::size_t>(period))
+            found = std::equal(trace.begin(), trace.end(), file.begin() + static_cast<long>(at),
+                               [unit](std::int16_t t, int f) { return t == f * unit; });
+        QVERIFY(found);
+    }
+    // Rows of 30 % and 20 % peak together at most at 50 % of full scale, and come near it.
+    const int peak = engine.tap().peakPercent(written, static_cast<std::size_t>(rate / 10));
+    QVERIFY2(peak >= 40 && peak <= 51, qPrintable(QString::number(peak)));
+    // A sound of another format than the stream's is not played: silence is kept.
+    auto other = soundOf(settingsOf(bits, channels, rate == 8000 ? 11025 : 8000, 1), nodes);
+    QVERIFY(engine.publish(other));
+    engine.render(out.data(), 2000);
+    engine.render(out.data(), 2000);
+    QCOMPARE(engine.tap().peakPercent(engine.tap().written(), 1500), 0);
+}
+
+QTEST_GUILESS_MAIN(TestInstrument)
+#include "test_instrument.moc"
