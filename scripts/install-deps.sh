@@ -8,7 +8,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake
-    qt6-base-dev qt6-base-dev-tools libgl-dev qt6-multimedia-dev libsndfile1-dev pkg-config
+    qt6-base-dev qt6-base-dev-tools libgl-dev libsndfile1-dev pkg-config
     qt6-translations-l10n libpulse-dev libtag1-dev
     fonts-paratype
 )

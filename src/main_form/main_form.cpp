@@ -20,7 +20,7 @@
 #include "main_form/window_input.h"
 #include "picture/bitmap_file.h"
 #include "player/player_time_text.h"
-#include "player/sndfile_audio_output.h"
+#include "player/sound_file_output.h"
 #include "preview/preview_form.h"
 #include "preview/preview_hint.h"
 #include "qt_path/local_path.h"
@@ -74,7 +74,7 @@ int markerLeft(int left, int width, std::int64_t part, std::int64_t whole) {
 }
 
 std::unique_ptr<ondulo::AudioOutput> orSoundOutput(std::unique_ptr<ondulo::AudioOutput> output) {
-    return output ? std::move(output) : std::make_unique<ondulo::SndfileAudioOutput>();
+    return output ? std::move(output) : std::make_unique<ondulo::SoundFileOutput>();
 }
 
 } // namespace

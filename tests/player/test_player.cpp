@@ -1,7 +1,8 @@
+#include "player/file_source.h"
 #include "player/player.h"
-#include "player/sndfile_audio_output.h"
-#include "player/sndfile_stream.h"
 #include "player/sound_file.h"
+#include "player/sound_file_output.h"
+#include "rewinding_stream.h"
 #include "sound_server.h"
 #include "synth/sound_plan.h"
 #include "synth/wav_file.h"
@@ -50,6 +51,7 @@ private slots:
     void deliversTrueLevels();
     void openFailureIsReadable();
     void playsPausesAndEnds();
+    void pauseIsHeardAtOnce();
     void closeReleasesTheFile();
     void commandsNeedAnOpenSound();
 };
@@ -84,7 +86,7 @@ void TestPlayer::decodesEveryFormat() {
     sf_writef_short(file, frames.data(), rate / 2);
     sf_close(file);
 
-    SndfileAudioOutput output;
+    SoundFileOutput output;
     output.open(path);
     QVERIFY(output.isOpen());
     QVERIFY2(std::abs(output.lengthMs() - 500) <= 10,
@@ -141,15 +143,19 @@ void TestPlayer::deliversTrueLevels() {
         QCOMPARE(sf_writef_double(file, data.data(), kFrames), sf_count_t(kFrames));
         sf_close(file);
     }
-    // What the audio sink reads.
+    // What the sound layer is given, once the reader has decoded it, past the first fade-in.
     const SoundFile sound(path);
-    SndfileStream stream(sound.handle(), sound.info().channels, 0);
-    QByteArray played;
-    for (QByteArray part; !(part = stream.read(3000)).isEmpty() || !stream.atEnd();)
-        played += part;
-    QCOMPARE(played.size(), qsizetype(kFrames * 2 * expected.size()));
+    FileSource source(sound.handle(), sound.info());
+    QCOMPARE(source.format(), (AudioFormat{8000, int(expected.size()), 16}));
+    source.start(0);
+    QTRY_COMPARE(source.buffered(), std::int64_t(kFrames));
+    source.begin(source.format(), false);
+    QByteArray played(kFrames * 2 * expected.size(), '\0');
+    source.render(reinterpret_cast<std::uint8_t*>(played.data()), kFrames);
+    QVERIFY(source.ended());
+    QCOMPARE(source.starved(), 0);
     const auto* samples = reinterpret_cast<const qint16*>(played.constData());
-    for (int f = 0; f < kFrames; f += 997)
+    for (int f = 997; f < kFrames; f += 997)
         for (int c = 0; c < expected.size(); ++c)
             QVERIFY2(std::abs(samples[f * expected.size() + c] - expected[c]) <= tolerance,
                      qPrintable(QString("frame %1 channel %2: %3")
@@ -162,7 +168,7 @@ void TestPlayer::openFailureIsReadable() {
     REQUIRE_SOUND_SERVER();
     WorkFolder folder;
     writeFile(folder.path("notes.wav"), "not a sound at all, just some text");
-    Player player(std::make_unique<SndfileAudioOutput>());
+    Player player(std::make_unique<SoundFileOutput>());
     for (const QString& name : {folder.path("notes.wav"), folder.path("missing.wav"), QString()}) {
         player.setFileName(name);
         try {
@@ -179,7 +185,7 @@ void TestPlayer::playsPausesAndEnds() {
     REQUIRE_SOUND_SERVER();
     WorkFolder folder;
     synthesise(folder.stdPath("one.wav"), 1);
-    Player player(std::make_unique<SndfileAudioOutput>());
+    Player player(std::make_unique<SoundFileOutput>());
     player.setFileName(folder.path("one.wav"));
     player.open();
     QCOMPARE(player.length(), 1000);
@@ -207,12 +213,77 @@ void TestPlayer::playsPausesAndEnds() {
     QCOMPARE(player.position(), stoppedAt);
 }
 
+// «Пауза» fades out where the device plays, not after what it buffered, with no step beyond
+// the fade's; going on fades in at the very frame it held, nothing skipped.
+void TestPlayer::pauseIsHeardAtOnce() {
+    WorkFolder folder;
+    const QString path = folder.path("tone.wav");
+    constexpr int kRate = 44100;
+    {
+        SF_INFO info{};
+        info.samplerate = kRate;
+        info.channels = 1;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* file = sf_open(path.toLocal8Bit().constData(), SFM_WRITE, &info);
+        QVERIFY(file != nullptr);
+        std::vector<short> tone(kRate * 2); // 441 Hz at half of full scale, 2 s
+        for (std::size_t f = 0; f < tone.size(); ++f)
+            tone[f] = static_cast<short>(
+                std::lrint(16384 * std::sin(2 * M_PI * 441 * double(f) / kRate)));
+        sf_writef_short(file, tone.data(), kRate * 2);
+        sf_close(file);
+    }
+    const SoundFile sound(path);
+    FileSource source(sound.handle(), sound.info());
+    source.start(0);
+    QTRY_VERIFY(source.buffered() > kRate);
+    RewindingStream stream(source, source.format(), true, 50);
+    stream.play(300);
+    QVERIFY(source.pause(true));
+    stream.wake();
+    const std::int64_t pausedAt = stream.played();
+    stream.play(200);
+    QVERIFY(source.silent());
+    const std::int64_t held = source.frame();
+    QVERIFY(source.pause(false));
+    stream.wake();
+    stream.play(200);
+    const QByteArray heard = stream.heard();
+    const auto* samples = reinterpret_cast<const std::int16_t*>(heard.constData());
+    const qsizetype count = heard.size() / 2;
+    // Silent from 4 ms (the margin), a block and the 5 ms fade after the pause on.
+    const std::int64_t silentFrom = pausedAt + kRate * 11 / 1000;
+    for (std::int64_t f = silentFrom; f < pausedAt + kRate / 10; ++f)
+        QVERIFY2(
+            samples[f] == 0,
+            qPrintable(QString("frame %1 after the pause: %2").arg(f - pausedAt).arg(samples[f])));
+    int largest = 0;
+    for (qsizetype f = 1; f < count; ++f)
+        largest = std::max(largest, std::abs(samples[f] - samples[f - 1]));
+    const int bound = int(std::ceil(16384 * 2 * M_PI * 441 / kRate)) + 16384 / (kRate / 200) + 2;
+    QVERIFY2(largest <= bound, qPrintable(QString("%1 > %2").arg(largest).arg(bound)));
+    // Once faded in again, the tone goes on from the frame held: the file's own samples.
+    const std::int64_t resumedAt = count - kRate / 10;
+    QVERIFY(held > kRate / 4 && held < kRate / 2);
+    bool continues = false;
+    for (std::int64_t at = resumedAt - kRate / 10; at < resumedAt && !continues; ++at) {
+        continues = true;
+        for (int k = 0; k < 50 && continues; ++k)
+            continues =
+                samples[at + 300 + k] ==
+                std::lrint(16384 * std::sin(2 * M_PI * 441 * double(held + 300 + k) / kRate));
+        if (continues)
+            QVERIFY(at > pausedAt);
+    }
+    QVERIFY(continues);
+}
+
 void TestPlayer::closeReleasesTheFile() {
     REQUIRE_SOUND_SERVER();
     WorkFolder folder;
     const QString path = folder.path("one.wav");
     synthesise(path.toStdString(), 1);
-    Player player(std::make_unique<SndfileAudioOutput>());
+    Player player(std::make_unique<SoundFileOutput>());
     player.setFileName(path);
     player.open();
     player.play();
@@ -227,7 +298,7 @@ void TestPlayer::closeReleasesTheFile() {
 }
 
 void TestPlayer::commandsNeedAnOpenSound() {
-    Player player(std::make_unique<SndfileAudioOutput>());
+    Player player(std::make_unique<SoundFileOutput>());
     for (auto command : {&Player::pauseToggle, &Player::stop}) {
         try {
             (player.*command)();

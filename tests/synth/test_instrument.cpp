@@ -1,5 +1,6 @@
 #include "synth/instrument/instrument_engine.h"
 
+#include "rewinding_stream.h"
 #include "start_samples.h"
 
 #include <QtTest>
@@ -69,65 +70,6 @@ int largestStep(const std::vector<int>& samples, std::size_t from = 0, std::size
     return largest;
 }
 
-// A device as the sound server is one: it keeps `bufferMs` written ahead of what it plays, in
-// requests of 5 ms, and when woken lets the engine rewind what it has not played (after a
-// margin) and writes it again. `heard` is what it played.
-class FakeStream {
-public:
-    FakeStream(InstrumentEngine& engine, const AudioFormat& format, bool rewinds = true,
-               int bufferMs = 50)
-        : engine_(engine), format_(format), rewinds_(rewinds),
-          ahead_(format.sampleRate * bufferMs / 1000) {
-        engine.begin(format, rewinds);
-    }
-    /// Plays `ms` milliseconds, asking for frames as the server would.
-    void play(int ms) {
-        const std::int64_t until = played_ + std::int64_t{format_.sampleRate} * ms / 1000;
-        while (played_ < until) {
-            const std::int64_t request = format_.sampleRate / 200;
-            if (written() - played_ < ahead_)
-                append(static_cast<std::size_t>(request));
-            played_ = std::min(until, played_ + request);
-        }
-    }
-    /// What the window's `wake` makes the audio side do.
-    void wake() {
-        if (!rewinds_ || !engine_.wantsRewind())
-            return;
-        const std::int64_t margin = format_.sampleRate * 4 / 1000;
-        const std::int64_t back =
-            engine_.rewind(std::max<std::int64_t>(written() - played_ - margin, 0));
-        QVERIFY(back <= written() - played_ - margin || back == 0);
-        bytes_.resize(static_cast<qsizetype>((written() - back) * format_.blockAlign()));
-        append(static_cast<std::size_t>(back));
-    }
-    /// What was played, and the frames written past it.
-    QByteArray heard() const { return bytes_.left(played_ * format_.blockAlign()); }
-    QByteArray all() const { return bytes_; }
-    std::int64_t played() const { return played_; }
-
-private:
-    std::int64_t written() const { return bytes_.size() / format_.blockAlign(); }
-    void append(std::size_t frames) {
-        // In pieces of uneven size, as a server asks.
-        for (std::size_t k = 0; frames > 0; ++k) {
-            const std::size_t n = std::min<std::size_t>(frames, 37 + (k * 911) % 700);
-            std::vector<std::uint8_t> piece(n * static_cast<std::size_t>(format_.blockAlign()));
-            engine_.render(piece.data(), n);
-            bytes_.append(reinterpret_cast<const char*>(piece.data()),
-                          static_cast<qsizetype>(piece.size()));
-            frames -= n;
-        }
-    }
-
-    InstrumentEngine& engine_;
-    AudioFormat format_;
-    bool rewinds_;
-    std::int64_t ahead_;
-    std::int64_t played_ = 0;
-    QByteArray bytes_;
-};
-
 AudioFormat formatOf(const SampleSettings& s) {
     return {s.SampleRate, s.Channels, s.BitsPerSample};
 }
@@ -173,7 +115,7 @@ void TestInstrument::aPassIsTheFile() {
     const EnvelopeNodes nodes = rampNodes(bits);
     const QByteArray file = startSamples(s, nodes);
     InstrumentEngine engine;
-    FakeStream stream(engine, formatOf(s), rewinds);
+    RewindingStream stream(engine, formatOf(s), rewinds);
     auto sound = soundOf(s, nodes);
     QVERIFY(engine.publish(sound));
     QVERIFY(engine.post(InstrumentEvent::noteOn(1, 0)));
@@ -203,7 +145,7 @@ void TestInstrument::transposition() {
     QCOMPARE(sound->rows(24).size(), std::size_t(2));
     // Played: a pass at +12 is the doubled sound's file.
     InstrumentEngine engine;
-    FakeStream stream(engine, formatOf(s));
+    RewindingStream stream(engine, formatOf(s));
     auto owned = soundOf(s, nodes);
     QVERIFY(engine.publish(owned));
     QVERIFY(engine.post(InstrumentEvent::noteOn(1, 12)));
@@ -243,7 +185,7 @@ void TestInstrument::changesNeverClick() {
     QFETCH(int, bufferMs);
     const EnvelopeNodes nodes = fullNodes();
     InstrumentEngine engine;
-    FakeStream stream(engine, formatOf(tone(false)), true, bufferMs);
+    RewindingStream stream(engine, formatOf(tone(false)), true, bufferMs);
     auto first = soundOf(tone(false), nodes);
     QVERIFY(engine.publish(first));
     QVERIFY(engine.post(InstrumentEvent::noteOn(0, 0)));
@@ -295,7 +237,7 @@ void TestInstrument::changesNeverClick() {
 void TestInstrument::seekIsTakenUpOnce() {
     const EnvelopeNodes nodes = fullNodes();
     InstrumentEngine engine;
-    FakeStream stream(engine, formatOf(tone(false)));
+    RewindingStream stream(engine, formatOf(tone(false)));
     auto first = soundOf(tone(false), nodes);
     QVERIFY(engine.publish(first));
     QVERIFY(engine.post(InstrumentEvent::noteOn(0, 0)));
@@ -324,7 +266,7 @@ void TestInstrument::voicesAddUp() {
     SampleSettings s = settingsOf(16, 1, 22050, 1);
     const EnvelopeNodes nodes = rampNodes(16);
     InstrumentEngine engine;
-    FakeStream stream(engine, formatOf(s));
+    RewindingStream stream(engine, formatOf(s));
     auto sound = soundOf(s, nodes);
     QVERIFY(engine.publish(sound));
     QVERIFY(engine.post(InstrumentEvent::noteOn(1, 0)));
@@ -356,7 +298,7 @@ void TestInstrument::voicesPastTheMost() {
     for (Harmonic& h : s.Harmonics)
         h.Amplitude = 1;
     InstrumentEngine engine;
-    FakeStream stream(engine, formatOf(s));
+    RewindingStream stream(engine, formatOf(s));
     auto sound = soundOf(s, rampNodes(16));
     QVERIFY(engine.publish(sound));
     for (int key = 0; key < 20; ++key)
@@ -384,7 +326,7 @@ void TestInstrument::onceEndsTheVoice() {
     const SampleSettings s = settingsOf(8, 1, 11025, 1);
     const EnvelopeNodes nodes = rampNodes(8);
     InstrumentEngine engine;
-    FakeStream stream(engine, formatOf(s));
+    RewindingStream stream(engine, formatOf(s));
     auto sound = soundOf(s, nodes);
     QVERIFY(engine.publish(sound));
     QVERIFY(engine.post(InstrumentEvent::loop(false)));

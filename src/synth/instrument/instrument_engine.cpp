@@ -34,8 +34,8 @@ bool playable(const PreviewSound& sound, const AudioFormat& format) {
 } // namespace
 
 InstrumentEngine::InstrumentEngine()
-    : saved_(kSavedBlocks), set_(fastest_instruction_set()), envelope_(kMaxChunk), sums_(kMaxChunk),
-      mix_(kMaxChunk), packed_(kMaxChunk) {}
+    : set_(fastest_instruction_set()), envelope_(kMaxChunk), sums_(kMaxChunk), mix_(kMaxChunk),
+      packed_(kMaxChunk) {}
 
 InstrumentEngine::~InstrumentEngine() {
     clear();
@@ -67,8 +67,7 @@ void InstrumentEngine::clear() {
         delete held_[i].sound;
     heldCount_ = 0;
     state_ = {};
-    for (State& saved : saved_)
-        saved.frame = -1;
+    history_.reset(history_.blockFrames());
     floor_ = rendered_;
     position_.store(0);
     node_.store(0);
@@ -80,7 +79,8 @@ void InstrumentEngine::clear() {
 void InstrumentEngine::begin(const AudioFormat& format, bool rewinds) {
     format_ = format;
     rewinds_ = rewinds;
-    blockFrames_ = std::clamp<std::int64_t>(format.sampleRate / 1000, 16, kMaxChunk);
+    // Blocks of about a millisecond.
+    history_.reset(std::clamp<std::int64_t>(format.sampleRate / 1000, 16, kMaxChunk));
     fadeFrames_ = std::max<std::int64_t>(1, format.sampleRate * kFadeMs / 1000);
     // Nothing of an earlier stream can be rewound into.
     floor_ = rendered_;
@@ -91,7 +91,8 @@ void InstrumentEngine::render(std::uint8_t* out, std::size_t frames) {
     if (!rewinds_)
         takeEvents();
     while (frames > 0) {
-        const std::int64_t intoBlock = rendered_ % blockFrames_;
+        const std::int64_t blockFrames = history_.blockFrames();
+        const std::int64_t intoBlock = rendered_ % blockFrames;
         if (intoBlock == 0) {
             if (!rewinds_)
                 takeEvents();
@@ -99,7 +100,7 @@ void InstrumentEngine::render(std::uint8_t* out, std::size_t frames) {
             retire();
         }
         const auto n = static_cast<std::size_t>(
-            std::min<std::int64_t>(static_cast<std::int64_t>(frames), blockFrames_ - intoBlock));
+            std::min<std::int64_t>(static_cast<std::int64_t>(frames), blockFrames - intoBlock));
         renderChunk(out, n);
         out += n * static_cast<std::size_t>(format_.blockAlign());
         frames -= n;
@@ -107,23 +108,18 @@ void InstrumentEngine::render(std::uint8_t* out, std::size_t frames) {
 }
 
 std::int64_t InstrumentEngine::rewind(std::int64_t frames) {
-    std::int64_t back = 0;
     // The first block not yet heard, and not before events were last taken up.
-    std::int64_t target = std::max(rendered_ - std::max<std::int64_t>(frames, 0), floor_);
-    target = (target + blockFrames_ - 1) / blockFrames_ * blockFrames_;
-    if (target < rendered_) {
-        const State& saved = saved_[static_cast<std::size_t>(target / blockFrames_) % kSavedBlocks];
-        if (saved.frame == target) {
-            state_ = saved;
-            back = rendered_ - target;
-            rendered_ = target;
-            tap_.rewind(target);
-        }
+    const std::int64_t target = history_.target(rendered_, frames, floor_);
+    const std::int64_t back = rendered_ - target;
+    if (back > 0) {
+        state_ = history_.at(target);
+        rendered_ = target;
+        tap_.rewind(target);
     }
     takeEvents();
     floor_ = rendered_;
     // The state saved for this block is now the one with the events taken up.
-    if (rendered_ % blockFrames_ == 0)
+    if (history_.blockStart(rendered_))
         save();
     return back;
 }
@@ -320,13 +316,7 @@ void InstrumentEngine::renderVoice(Voice& voice, std::size_t frames) {
 }
 
 void InstrumentEngine::save() {
-    State& saved = saved_[static_cast<std::size_t>(rendered_ / blockFrames_) % kSavedBlocks];
-    saved.frame = rendered_;
-    saved.current = state_.current;
-    saved.loop = state_.loop;
-    saved.nextAge = state_.nextAge;
-    saved.voiceCount = state_.voiceCount;
-    std::copy_n(state_.voices.begin(), state_.voiceCount, saved.voices.begin());
+    history_.save(rendered_, state_);
     // What the saved state has stays until no rewind can go back to it.
     for (std::size_t i = 0; i < heldCount_; ++i) {
         Held& held = held_[i];
@@ -341,8 +331,7 @@ void InstrumentEngine::save() {
 // Gives back the descriptions nothing can sound any more: not the newest, in no voice, and in
 // no saved state a rewind may go back to.
 void InstrumentEngine::retire() {
-    const std::int64_t oldest =
-        std::max(floor_, rendered_ - blockFrames_ * static_cast<std::int64_t>(kSavedBlocks - 1));
+    const std::int64_t oldest = std::max(floor_, history_.oldest(rendered_));
     for (std::size_t i = 0; i < heldCount_;) {
         const Held& held = held_[i];
         if (held.sound != state_.current && held.lastUsed < oldest && retired_.push(held.sound)) {

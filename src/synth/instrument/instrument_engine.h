@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/audio_source.h"
+#include "audio/block_history.h"
 #include "synth/engine/instruction_set.h"
 #include "synth/instrument/instrument_event.h"
 #include "synth/instrument/spsc_queue.h"
@@ -89,7 +90,6 @@ private:
     };
     /// Everything a block's sound follows from.
     struct State {
-        std::int64_t frame = -1; ///< the block's first frame
         const PreviewSound* current = nullptr;
         bool loop = true;
         std::uint32_t nextAge = 0;
@@ -115,12 +115,11 @@ private:
     // The audio side's own.
     AudioFormat format_;
     bool rewinds_ = false;
-    std::int64_t blockFrames_ = 64;
     std::int64_t fadeFrames_ = 1;
     std::int64_t rendered_ = 0; ///< frames rendered since the engine was made
     std::int64_t floor_ = 0;    ///< no rewind goes before the frame events were last taken up at
     State state_;
-    std::vector<State> saved_; ///< by block, round
+    BlockHistory<State, kSavedBlocks> history_;
     std::array<Held, kMaxSounds> held_{};
     std::size_t heldCount_ = 0;
     InstructionSet set_;
