@@ -16,7 +16,7 @@ packages=(
 packaging=(dpkg-dev file)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(pulseaudio pulseaudio-utils clang-14 libclang-rt-14-dev clang-format-14 valgrind
-               desktop-file-utils appstream lintian python3-mutagen "${packaging[@]}")
+               desktop-file-utils appstream lintian python3-mutagen dbus-daemon "${packaging[@]}")
 elif [[ "${1:-}" == "--package" ]]; then
     packages+=("${packaging[@]}")
 fi

@@ -12,8 +12,9 @@ enum class AudioThreadPriority {
 /// Asks for the calling thread what sound programs ask for their audio threads, so that a
 /// busy computer does not make it miss the sound server's deadlines: real-time scheduling
 /// where the system allows it (a real-time limit, or the right to set it), else the lowest
-/// nice value allowed down to the one sound servers take. Only this thread changes; a thread
-/// it starts later inherits it. Called once, when the thread starts, never while it plays.
+/// nice value allowed down to the one sound servers take; where the process may do neither
+/// itself, the same from the desktop's RealtimeKit, quietly without it. Only this thread changes; a
+/// thread it starts later inherits it. Called once, when the thread starts, never while it plays.
 AudioThreadPriority raise_audio_thread_priority();
 
 } // namespace ondulo

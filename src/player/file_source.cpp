@@ -62,7 +62,8 @@ void FileSource::read() {
     const auto channels = static_cast<std::size_t>(format_.channels);
     while (reading_.load()) {
         const std::int64_t from = readTo_.load();
-        const std::int64_t room = keepFrom_.load() + static_cast<std::int64_t>(kRingFrames) - from;
+        const std::int64_t room = keepFrom_.load(std::memory_order_acquire) +
+                                  static_cast<std::int64_t>(kRingFrames) - from;
         const std::int64_t want = std::min({kReadFrames, room, fileFrames_ - from});
         if (want <= 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -106,7 +107,7 @@ void FileSource::render(std::uint8_t* out, std::size_t frames) {
             const std::int64_t earliest =
                 history_.target(rendered_, rendered_ - history_.oldest(rendered_), floor_);
             keepFrom_.store(earliest < rendered_ ? history_.at(earliest).frame : state_.frame,
-                            std::memory_order_relaxed);
+                            std::memory_order_release);
         }
         const auto n = static_cast<std::size_t>(
             std::min<std::int64_t>(static_cast<std::int64_t>(frames), blockFrames - into));
