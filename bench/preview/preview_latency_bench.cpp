@@ -34,6 +34,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -75,6 +76,48 @@ void run(int ms) {
 double msBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
+
+// Work beside the window while it lives: the longest sound rendered to disk again and again
+// by ondulo-render and, with `busyThreads`, threads that keep cores busy.
+class BesideWork {
+public:
+    BesideWork(const std::string& folder, int busyThreads) {
+        // Ten rows, as the engine's own benchmark has them.
+        std::string rows;
+        for (int k = 1; k <= 10; ++k)
+            rows += " --harmonic " + std::to_string(k) + "=" + std::to_string(110 * k) + ",9," +
+                    std::to_string(30 * k) + ",on";
+        command_ = std::string(ONDULO_RENDER) +
+                   " --quiet --settings default.set --rate 44100 --channels 2" +
+                   " --bits 16 --duration 1521 --harmonics 10" + rows + " --output '" + folder +
+                   "/longest.wav' default.bmp >/dev/null";
+        threads_.emplace_back([this] {
+            while (!done_.load())
+                if (std::system(command_.c_str()) == 0)
+                    ++renders_;
+        });
+        for (int k = 0; k < busyThreads; ++k)
+            threads_.emplace_back([this] {
+                volatile std::uint64_t spin = 0;
+                while (!done_.load(std::memory_order_relaxed))
+                    spin = spin + 1;
+            });
+    }
+    ~BesideWork() { stop(); }
+    int stop() {
+        done_ = true;
+        for (std::thread& thread : threads_)
+            if (thread.joinable())
+                thread.join();
+        return renders_.load();
+    }
+
+private:
+    std::string command_;
+    std::atomic<bool> done_{false};
+    std::atomic<int> renders_{0};
+    std::vector<std::thread> threads_;
+};
 
 struct Figures {
     std::vector<double> ms;
@@ -130,6 +173,22 @@ public:
         double seconds = 0;
     };
     Soak soak(int seconds);
+    struct Clicks {
+        int steps = 0;   ///< sample steps beyond the fade's bound
+        int largest = 0; ///< the largest step
+        int bound = 0;
+        int changes = 0; ///< changes made
+        std::int64_t underruns = 0;
+        int renders = 0;
+    };
+    /// A 441 Hz tone changed every 10 ms for `seconds` ("edits": to its inverse and back;
+    /// "notes": two note keys in turn; "seeks": strokes with «С места правки») while the
+    /// longest sound renders to disk beside it; the recording's steps counted.
+    Clicks clicks(const char* what, int seconds);
+    /// The window's thread's processor time while the preview plays with the scope shown, in
+    /// per cent of a core.
+    double windowCostPercent(int seconds);
+    int busyThreads = 0; ///< threads kept busy beside the soak and the clicks
 
 private:
     int uniform(int low, int high) { return std::uniform_int_distribution(low, high)(random_); }
@@ -280,22 +339,7 @@ Bench::Soak Bench::soak(int seconds) {
 
     // The longest sound, rendered again and again beside the window.
     QTemporaryDir renders;
-    std::atomic<bool> done{false};
-    std::atomic<int> rendered{0};
-    // Ten rows, as the engine's own benchmark has them.
-    std::string rows;
-    for (int k = 1; k <= 10; ++k)
-        rows += " --harmonic " + std::to_string(k) + "=" + std::to_string(110 * k) + ",9," +
-                std::to_string(30 * k) + ",on";
-    const std::string command =
-        std::string(ONDULO_RENDER) + " --quiet --settings default.set --rate 44100 --channels 2" +
-        " --bits 16 --duration 1521 --harmonics 10" + rows + " --output '" +
-        renders.filePath("longest.wav").toStdString() + "' default.bmp >/dev/null";
-    std::thread renderer([&] {
-        while (!done.load())
-            if (std::system(command.c_str()) == 0)
-                ++rendered;
-    });
+    BesideWork beside(renders.path().toStdString(), busyThreads);
 
     const std::int64_t underrunsBefore = output_.underruns();
     const Clock::time_point start = Clock::now();
@@ -314,9 +358,7 @@ Bench::Soak Bench::soak(int seconds) {
     const Clock::time_point end = Clock::now();
     result.underruns = output_.underruns() - underrunsBefore;
     result.seconds = msBetween(start, end) / 1000;
-    done = true;
-    renderer.join();
-    result.renders = rendered.load();
+    result.renders = beside.stop();
     form_.stop();
 
     // Gaps: three or more samples of exact silence in a row, where the tone never has two.
@@ -334,6 +376,82 @@ Bench::Soak Bench::soak(int seconds) {
         run = 0;
     }
     return result;
+}
+
+Bench::Clicks Bench::clicks(const char* what, int seconds) {
+    Clicks result;
+    const std::string kind = what;
+    window_.findChild<QRadioButton*>("RadioButton44100")->click();
+    type("Edit1", "441");
+    type("Edit11", "50");
+    type("Edit21", "0");
+    picture(0, 440, 0);
+    box("RepeatBox")->setChecked(true);
+    box("FromEditBox")->setChecked(kind == "seeks");
+    form_.play(0);
+    run(500);
+    QTemporaryDir renders;
+    BesideWork beside(renders.path().toStdString(), busyThreads);
+    const std::int64_t underrunsBefore = output_.underruns();
+    const Clock::time_point start = Clock::now();
+    // The two note keys: the sound as set (Z) and four semitones up (C).
+    static constexpr Qt::Key kNotes[] = {Qt::Key_Z, Qt::Key_C};
+    const auto key = [this](QEvent::Type type, Qt::Key k) {
+        QKeyEvent event(type, k, Qt::NoModifier, QString(QChar(char16_t(k))).toLower());
+        QApplication::sendEvent(&form_, &event);
+    };
+    QTimer change;
+    change.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&change, &QTimer::timeout, [&] {
+        const int k = result.changes++;
+        if (kind == "edits") {
+            type("Edit21", k % 2 == 0 ? "180" : "0");
+        } else if (kind == "notes") {
+            if (k > 0)
+                key(QEvent::KeyRelease, kNotes[(k - 1) % 2]);
+            key(QEvent::KeyPress, kNotes[k % 2]);
+        } else {
+            // A dot taken out of the top row and put back: the envelope changes a little, and
+            // each stroke moves the playhead to its column.
+            const int x = uniform(5, 430);
+            stroke(k % 2 == 0 ? Qt::RightButton : Qt::LeftButton, x, 0, x + 1, 0);
+        }
+    });
+    change.start(10);
+    run(seconds * 1000);
+    change.stop();
+    const Clock::time_point end = Clock::now();
+    if (kind == "notes")
+        key(QEvent::KeyRelease, kNotes[(result.changes - 1) % 2]);
+    result.underruns = output_.underruns() - underrunsBefore;
+    result.renders = beside.stop();
+    form_.stop();
+    // A fade between two frames of the tone (or of its note four semitones up) moves a sample
+    // by at most the higher one's own largest step plus their swing over the fade.
+    const double amplitude = 32767 * 0.5;
+    const double step = 2 * M_PI * 441 / 44100 * (kind == "notes" ? std::exp2(4 / 12.0) : 1);
+    const int fadeFrames = 44100 * ondulo::InstrumentEngine::kFadeMs / 1000;
+    result.bound = static_cast<int>(std::ceil(amplitude * step + 2 * amplitude / fadeFrames)) + 2;
+    const std::int64_t last = recorder_.firstAfter(end);
+    for (std::int64_t i = recorder_.firstAfter(start) + 1; i < last; ++i) {
+        const int jump = std::abs(recorder_.sample(i) - recorder_.sample(i - 1));
+        result.largest = std::max(result.largest, jump);
+        result.steps += jump > result.bound ? 1 : 0;
+    }
+    return result;
+}
+
+double Bench::windowCostPercent(int seconds) {
+    form_.play(0);
+    run(500);
+    timespec before{}, after{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+    run(seconds * 1000);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+    form_.stop();
+    const double cpu = static_cast<double>(after.tv_sec - before.tv_sec) +
+                       static_cast<double>(after.tv_nsec - before.tv_nsec) / 1e9;
+    return 100 * cpu / seconds;
 }
 
 // The player filling 5 ms blocks of ten rows, 48 kHz stereo, for `seconds` of sound: the
@@ -379,6 +497,8 @@ int main(int argc, char** argv) {
     const int presses = argument(argc, argv, "--presses", 200);
     const int edits = argument(argc, argv, "--edits", 200);
     const int soakSeconds = argument(argc, argv, "--soak-seconds", 600);
+    const int clickSeconds = argument(argc, argv, "--click-seconds", 60);
+    const int busy = argument(argc, argv, "--busy-threads", 0);
     const auto seed = static_cast<unsigned>(argument(argc, argv, "--seed", 1));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -393,7 +513,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     MonitorRecorder recorder(std::string(PrivateSoundServer::kSink) + ".monitor", kRecordRate,
-                             soakSeconds + presses + edits + 120);
+                             soakSeconds + 3 * clickSeconds + presses + edits + 150);
     if (!recorder.start(error)) {
         std::fprintf(stderr, "preview_latency_bench: recording: %s\n", error.c_str());
         return 1;
@@ -426,6 +546,14 @@ int main(int argc, char** argv) {
     const double streamLatency = pulse.latencyMs();
     const auto [sinkLatency, sinkConfigured] = server.sinkLatencyMs();
     window.PreviewForm->stop();
+    std::fprintf(stderr, "window cost: 10 s\n");
+    const double windowCost = bench.windowCostPercent(10);
+    bench.busyThreads = busy;
+    std::vector<std::pair<const char*, Bench::Clicks>> clicks;
+    for (const char* what : {"edits", "notes", "seeks"}) {
+        std::fprintf(stderr, "clicks, %s: %d s\n", what, clickSeconds);
+        clicks.emplace_back(what, bench.clicks(what, clickSeconds));
+    }
     std::fprintf(stderr, "soak: %d s\n", soakSeconds);
     const Bench::Soak soak = bench.soak(soakSeconds);
     recorder.stop();
@@ -437,11 +565,20 @@ int main(int argc, char** argv) {
     edited.all.row("edit -> sound", "p95 <= 15 ms");
     edited.harmonic.row("... a harmonic 0 -> 100 %", "");
     edited.envelope.row("... a column silent -> full", "");
-    std::printf("\nSoak: %.0f s, %d pen strokes (%.0f a second), %d renders of the longest sound "
+    std::printf(
+        "\n| every 10 ms, %d s, renders beside%s | changes | steps beyond the fade's bound | "
+        "largest step | bound | underruns | goal |\n|---|---|---|---|---|---|---|\n",
+        clickSeconds, busy > 0 ? ", cores kept busy" : "");
+    for (const auto& [what, c] : clicks)
+        std::printf("| %s | %d | %d | %d | %d | %lld | 0 steps |\n", what, c.changes, c.steps,
+                    c.largest, c.bound, static_cast<long long>(c.underruns));
+    const std::string busyText =
+        busy > 0 ? " (with " + std::to_string(busy) + " threads kept busy)" : "";
+    std::printf("\nSoak%s: %.0f s, %d pen strokes (%.0f a second), %d renders of the longest sound "
                 "beside it: %lld underflows reported by the stream, %d gaps in the recording "
                 "(%.1f ms in all); goal 0.\n",
-                soak.seconds, soak.strokes, soak.strokes / soak.seconds, soak.renders,
-                static_cast<long long>(soak.underruns), soak.gaps, soak.gapMs);
+                busyText.c_str(), soak.seconds, soak.strokes, soak.strokes / soak.seconds,
+                soak.renders, static_cast<long long>(soak.underruns), soak.gaps, soak.gapMs);
     std::printf("Stream output latency %.1f ms (target %d ms, requests %d ms); null sink latency "
                 "%.1f ms (configured %.1f ms); record stream latency %.1f ms, reads of 1 ms.\n",
                 streamLatency, ondulo::PulseDevice::kTargetMs, ondulo::PulseDevice::kRequestMs,
@@ -451,6 +588,9 @@ int main(int argc, char** argv) {
                                ? "raised (nice)"
                                : "ordinary";
     std::printf("The output's audio thread ran at %s priority.\n", priority);
+    std::printf("The window's thread while the preview plays, the scope shown: %.1f %% of a core "
+                "(goal <= 5 %%).\n",
+                windowCost);
     std::printf(
         "Engine: one voice of ten rows at 48 kHz stereo, 5 ms blocks: %.2f %% of one core.\n",
         cost);

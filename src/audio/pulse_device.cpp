@@ -113,12 +113,16 @@ void PulseDevice::serve(std::size_t bytes) {
     int negative = 0;
     if (pa_stream_get_latency(stream_, &latency, &negative) == 0)
         latencyUs_.store(negative != 0 ? 0 : static_cast<std::int64_t>(latency));
-    pa_usec_t played = 0;
-    if (source_->wantsRewind() && pa_stream_get_time(stream_, &played) == 0) {
-        const std::int64_t rate = format_.sampleRate;
-        const std::int64_t from =
-            static_cast<std::int64_t>(played) * rate / 1'000'000 + rate * kRewindAfterMs / 1000;
-        const std::int64_t back = source_->rewind(std::max<std::int64_t>(written_ - from, 0));
+    if (source_->wantsRewind()) {
+        // Without the server's time the source takes it up after what is buffered.
+        pa_usec_t played = 0;
+        std::int64_t unplayed = 0;
+        if (pa_stream_get_time(stream_, &played) == 0) {
+            const std::int64_t rate = format_.sampleRate;
+            unplayed = written_ - (static_cast<std::int64_t>(played) * rate / 1'000'000 +
+                                   rate * kRewindAfterMs / 1000);
+        }
+        const std::int64_t back = source_->rewind(std::max<std::int64_t>(unplayed, 0));
         const std::int64_t frameBytes = format_.blockAlign();
         if (back > 0)
             write(static_cast<std::size_t>(back * frameBytes), (written_ - back) * frameBytes,

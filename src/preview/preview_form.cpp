@@ -406,6 +406,9 @@ void TPreviewForm::tick() {
         return;
     }
     engine_.collect();
+    // A sound the queue had no room for goes now.
+    if (newest_ && streamFormat_ == wantedFormat_ && engine_.publish(newest_))
+        device_->wake();
     if (engine_.takeOverflow())
         wrapSeen_.start();
     refresh();
