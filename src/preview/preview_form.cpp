@@ -451,6 +451,8 @@ void TPreviewForm::refresh() {
     // A problem stays in the line until a sound plays again; otherwise the line tells the state.
     if (!problem_.isEmpty())
         status_->setText(problem_);
+    else if (playing_ && held_.empty())
+        status_->setText(QStringLiteral("Тихо: ноты отпущены (F5 — стоп)"));
     else if (playing_ && engine_.voices() == 0 && engine_.tap().written() > startedAt_)
         status_->setText(QStringLiteral("Доиграно до конца (F5 — стоп)"));
     else if (playing_)

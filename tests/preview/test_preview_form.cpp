@@ -157,6 +157,8 @@ void TestPreviewForm::noteKeysTranspose() {
         QApplication::sendEvent(window_->PreviewForm, &release);
     }
     const QByteArray after = bytesOf(output_->pull(2 * fade));
+    QCOMPARE(findWidget<QLabel>(*window_->PreviewForm, "Label5")->text(),
+             QString("Тихо: ноты отпущены (F5 — стоп)"));
     QCOMPARE(after.mid(2 * fade), QByteArray(2 * fade, '\0'));
     QVERIFY(after.left(2 * fade) != QByteArray(2 * fade, '\0'));
     findWidget<QLineEdit>(*window_, "Edit1")->setText("880");
@@ -279,13 +281,13 @@ void TestPreviewForm::noteKeysFromTheMainWindow() {
     QVERIFY(QTest::qWaitForWindowActive(window_.get()));
     QTest::keyPress(window_.get(), Qt::Key_A); // an octave up, held
     const QByteArray heard = bytesOf(output_->pull(44100));
+    QVERIFY(findWidget<QLabel>(*window_->PreviewForm, "Label5")->text().contains("12"));
     QTest::keyRelease(window_.get(), Qt::Key_A);
     auto* edit = findWidget<QLineEdit>(*window_, "Edit1");
     edit->setFocus();
     edit->end(false);
     QTest::keyClick(edit, Qt::Key_Z, Qt::NoModifier); // a letter here, not the first note
     QCOMPARE(edit->text(), QString("440z"));
-    QVERIFY(findWidget<QLabel>(*window_->PreviewForm, "Label5")->text().contains("12"));
     edit->setText("880");
     const int fade = 44100 * ondulo::InstrumentEngine::kFadeMs / 1000;
     QCOMPARE(heard.mid(2 * fade), startsSound(*window_, *folder_).mid(2 * fade));
