@@ -185,6 +185,8 @@ public:
     /// "notes": two note keys in turn; "seeks": strokes with «С места правки») while the
     /// longest sound renders to disk beside it; the recording's steps counted.
     Clicks clicks(const char* what, int seconds);
+    /// From «Пауза» or «Стоп» of the player to the silence that follows, `times` each.
+    Figures playerToSilence(int times);
     /// The window's thread's processor time while the preview plays with the scope shown, in
     /// per cent of a core.
     double windowCostPercent(int seconds);
@@ -406,6 +408,8 @@ Bench::Clicks Bench::clicks(const char* what, int seconds) {
         const int k = result.changes++;
         if (kind == "edits") {
             type("Edit21", k % 2 == 0 ? "180" : "0");
+        } else if (kind == "none") {
+            return;
         } else if (kind == "notes") {
             if (k > 0)
                 key(QEvent::KeyRelease, kNotes[(k - 1) % 2]);
@@ -439,6 +443,40 @@ Bench::Clicks Bench::clicks(const char* what, int seconds) {
         result.steps += jump > result.bound ? 1 : 0;
     }
     return result;
+}
+
+Figures Bench::playerToSilence(int times) {
+    // A 441 Hz tone at half of full scale for 5 s, as Start writes it, played by the player.
+    window_.findChild<QRadioButton*>("RadioButton44100")->click();
+    type("Edit1", "441");
+    type("Edit11", "50");
+    type("Edit21", "0");
+    type("Duration_text", "5");
+    picture(0, 440, 0);
+    window_.StartClick();
+    Figures figures;
+    for (int k = 0; k < 2 * times; ++k) {
+        const bool pause = k % 2 == 0;
+        window_.PlayBitBtnClick();
+        run(uniform(300, 1500));
+        const Clock::time_point event = Clock::now();
+        if (pause)
+            window_.PauseBitBtnClick();
+        else
+            window_.StopBitBtnClick();
+        run(300);
+        // The last sound before 250 ms of silence.
+        const std::int64_t from = recorder_.firstAfter(event - 5ms);
+        const std::int64_t to = recorder_.firstAfter(event + 300ms);
+        std::optional<double> ms;
+        for (std::int64_t i = from; i < to; ++i)
+            if (recorder_.sample(i) != 0)
+                ms = msBetween(event, recorder_.timeOf(i));
+        figures.add(ms ? std::optional<double>(std::max(*ms, 0.0)) : std::nullopt, false);
+        window_.StopBitBtnClick();
+        run(100);
+    }
+    return figures;
 }
 
 double Bench::windowCostPercent(int seconds) {
@@ -482,6 +520,13 @@ double generatorCostPercent(int seconds) {
     const double cpu = static_cast<double>(after.tv_sec - before.tv_sec) +
                        static_cast<double>(after.tv_nsec - before.tv_nsec) / 1e9;
     return 100 * cpu / seconds;
+}
+
+std::string text(int argc, char** argv, const char* name, const char* fallback) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0)
+            return argv[i + 1];
+    return fallback;
 }
 
 int argument(int argc, char** argv, const char* name, int fallback) {
@@ -546,11 +591,17 @@ int main(int argc, char** argv) {
     const double streamLatency = pulse.latencyMs();
     const auto [sinkLatency, sinkConfigured] = server.sinkLatencyMs();
     window.PreviewForm->stop();
+    std::fprintf(stderr, "player: %d pauses and stops\n", presses / 4);
+    const Figures player = bench.playerToSilence(presses / 4);
     std::fprintf(stderr, "window cost: 10 s\n");
     const double windowCost = bench.windowCostPercent(10);
     bench.busyThreads = busy;
     std::vector<std::pair<const char*, Bench::Clicks>> clicks;
-    for (const char* what : {"edits", "notes", "seeks"}) {
+    // "none" keeps the tone unchanged: steps it shows come from the recording, not the changes.
+    const std::string kinds = text(argc, argv, "--click-kinds", "edits,notes,seeks");
+    for (const char* what : {"edits", "notes", "seeks", "none"}) {
+        if (("," + kinds + ",").find("," + std::string(what) + ",") == std::string::npos)
+            continue;
         std::fprintf(stderr, "clicks, %s: %d s\n", what, clickSeconds);
         clicks.emplace_back(what, bench.clicks(what, clickSeconds));
     }
@@ -565,6 +616,7 @@ int main(int argc, char** argv) {
     edited.all.row("edit -> sound", "p95 <= 15 ms");
     edited.harmonic.row("... a harmonic 0 -> 100 %", "");
     edited.envelope.row("... a column silent -> full", "");
+    player.row("«Пауза», «Стоп» -> silence", "p95 <= 30 ms");
     std::printf(
         "\n| every 10 ms, %d s, renders beside%s | changes | steps beyond the fade's bound | "
         "largest step | bound | underruns | goal |\n|---|---|---|---|---|---|---|\n",

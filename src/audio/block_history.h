@@ -39,6 +39,19 @@ public:
         frame = (frame + blockFrames_ - 1) / blockFrames_ * blockFrames_;
         return frame < end && slot(frame).frame == frame ? frame : end;
     }
+    /// Goes back from `end` for at most `frames` frames, not before `floor`, to the first
+    /// block whose state is kept: `state` and `end` become that block's. Returns how many
+    /// frames it went back (0: nothing kept within them, nothing changed).
+    std::int64_t restore(State& state, std::int64_t& end, std::int64_t frames,
+                         std::int64_t floor) const {
+        const std::int64_t frame = target(end, frames, floor);
+        const std::int64_t back = end - frame;
+        if (back > 0) {
+            state = at(frame);
+            end = frame;
+        }
+        return back;
+    }
     /// The state saved at `frame`, found by `target`.
     const State& at(std::int64_t frame) const { return slot(frame).state; }
     /// The first frame of the oldest block kept, when the next is saved at `frame`.

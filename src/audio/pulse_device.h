@@ -46,7 +46,7 @@ public:
     static constexpr int kRequestMs = 5;
     /// How far after the frame being played a rewind begins, in milliseconds: the time its
     /// data takes to reach the server.
-    static constexpr int kRewindAfterMs = 8;
+    static constexpr int kRewindAfterMs = 6;
     /// The longest the window's thread waits for the server in `open`, in milliseconds; a
     /// server that has not answered by then is waited for on the loop, and asked again.
     static constexpr int kWaitMs = 90;

@@ -122,12 +122,7 @@ void FileSource::render(std::uint8_t* out, std::size_t frames) {
 }
 
 std::int64_t FileSource::rewind(std::int64_t frames) {
-    const std::int64_t target = history_.target(rendered_, frames, floor_);
-    const std::int64_t back = rendered_ - target;
-    if (back > 0) {
-        state_ = history_.at(target);
-        rendered_ = target;
-    }
+    const std::int64_t back = history_.restore(state_, rendered_, frames, floor_);
     takeEvents();
     floor_ = rendered_;
     if (history_.blockStart(rendered_))

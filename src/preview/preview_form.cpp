@@ -239,6 +239,7 @@ void TPreviewForm::noteOff(int key) {
 
 // A voice for `key` (F5's held one for kLatchedKey), the stream opened first when none plays.
 void TPreviewForm::startVoice(int key) {
+    resumeNode_ = 0; // a note starts at the beginning
     semitones_ = key == kLatchedKey ? 0 : kSemitones[static_cast<std::size_t>(key)];
     const bool streaming = device_->running();
     playing_ = true;
@@ -300,6 +301,8 @@ void TPreviewForm::follow(bool stroke, int column) {
 }
 
 void TPreviewForm::makeSound(std::optional<int> seekColumn) {
+    // Where the sound heard now is, before the new one is taken as the newest.
+    const std::int32_t heardNode = node();
     ondulo::PlanRefusal refusal{};
     auto sound = ondulo::make_preview_sound(document_.settings, document_.nodes(), &refusal);
     if (!sound) {
@@ -327,16 +330,16 @@ void TPreviewForm::makeSound(std::optional<int> seekColumn) {
                                                ondulo::note_scale(semitones_));
     wantedFormat_ = {sound->plan.sampleRate, sound->plan.channels, sound->plan.bitsPerSample};
     newest_ = std::move(sound);
-    deliver(seekColumn
-                ? std::optional<std::int64_t>(
-                      std::clamp(*seekColumn, 0, ondulo::kPictureColumns - 1) * samplesPerNode_)
-                : std::nullopt);
+    deliver(heardNode, seekColumn ? std::optional<std::int64_t>(
+                                        std::clamp(*seekColumn, 0, ondulo::kPictureColumns - 1) *
+                                        samplesPerNode_)
+                                  : std::nullopt);
     refresh();
 }
 
 // The newest sound goes to the engine when a stream of its format plays; a stream of another
 // format fades out first, and one of its format opens once the fade is heard.
-void TPreviewForm::deliver(std::optional<std::int64_t> seekFrame) {
+void TPreviewForm::deliver(std::int32_t heardNode, std::optional<std::int64_t> seekFrame) {
     engine_.collect();
     if (closing_.isActive())
         return; // the stream being closed opens again with the newest sound
@@ -348,6 +351,8 @@ void TPreviewForm::deliver(std::optional<std::int64_t> seekFrame) {
         return;
     }
     if (device_->running()) {
+        // The stream of the new format goes on at the node heard now.
+        resumeNode_ = heardNode;
         if (engine_.post(ondulo::InstrumentEvent::stop()))
             device_->wake();
         closing_.start();
@@ -369,6 +374,9 @@ void TPreviewForm::openStream() {
         for (const int key : held_)
             engine_.post(ondulo::InstrumentEvent::noteOn(
                 key, key == kLatchedKey ? 0 : kSemitones[static_cast<std::size_t>(key)]));
+        if (resumeNode_ > 0)
+            engine_.post(ondulo::InstrumentEvent::seek(resumeNode_ * samplesPerNode_));
+        resumeNode_ = 0;
         device_->wake();
     } else if (device_->waiting()) {
         // The server has not answered yet: the window goes on, and asks again as it ticks.

@@ -73,8 +73,9 @@ private:
     /// first frame when given.
     void follow(bool stroke, int column);
     void makeSound(std::optional<int> seekColumn = std::nullopt);
-    /// Hands the newest sound to the engine, or opens a stream of its format for it.
-    void deliver(std::optional<std::int64_t> seekFrame = std::nullopt);
+    /// Hands the newest sound to the engine, or opens a stream of its format for it, which goes
+    /// on at `heardNode`.
+    void deliver(std::int32_t heardNode, std::optional<std::int64_t> seekFrame = std::nullopt);
     void openStream();
     void closeStream();
     void startVoice(int key);
@@ -116,5 +117,6 @@ private:
     std::int32_t sampleRate_ = 0;
     std::int64_t frames_ = 0;
     std::int64_t samplesPerNode_ = 0;
-    std::int64_t startedAt_ = 0; ///< the engine's frames written when the last voice started
+    std::int32_t resumeNode_ = 0; ///< where a stream of a new format goes on
+    std::int64_t startedAt_ = 0;  ///< the engine's frames written when the last voice started
 };

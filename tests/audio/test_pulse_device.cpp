@@ -46,6 +46,28 @@ QByteArray asSinkRecords(const QByteArray& file, int bits, int channels) {
     return out;
 }
 
+// What the null sink's monitor plays, recorded at its own format: two channels of 16 bits at
+// 44100 Hz.
+class SinkRecording {
+public:
+    bool start() {
+        parec_.start("parec", {"--device=ondulo_null.monitor", "--format=s16le", "--channels=2",
+                               "--rate=44100", "--raw", "--latency-msec=10"});
+        if (!parec_.waitForStarted())
+            return false;
+        QTest::qWait(300);
+        return true;
+    }
+    QByteArray stop() {
+        parec_.terminate();
+        parec_.waitForFinished(5000);
+        return parec_.readAllStandardOutput();
+    }
+
+private:
+    QProcess parec_;
+};
+
 } // namespace
 
 namespace {
@@ -128,11 +150,8 @@ void TestPulseDevice::aLoopPassIsTheFile() {
         nodes.set(k, static_cast<std::int16_t>(k * top / (kPictureColumns - 1)));
     const QByteArray expected = asSinkRecords(startSamples(s, nodes), bits, channels);
 
-    QProcess recorder;
-    recorder.start("parec", {"--device=ondulo_null.monitor", "--format=s16le", "--channels=2",
-                             "--rate=44100", "--raw", "--latency-msec=10"});
-    QVERIFY2(recorder.waitForStarted(), "parec is needed to record the null sink");
-    QTest::qWait(300);
+    SinkRecording recorder;
+    QVERIFY2(recorder.start(), "parec is needed to record the null sink");
     InstrumentEngine player;
     startNote(player, s, nodes);
     PulseDevice output;
@@ -154,9 +173,7 @@ void TestPulseDevice::aLoopPassIsTheFile() {
     }
     QTest::qWait(300);
     output.close();
-    recorder.terminate();
-    QVERIFY(recorder.waitForFinished(5000));
-    const QByteArray recorded = recorder.readAllStandardOutput();
+    const QByteArray recorded = recorder.stop();
     QVERIFY2(recorded.size() > 2 * expected.size(), qPrintable(QString::number(recorded.size())));
     QVERIFY2(recorded.indexOf(expected) >= 0,
              qPrintable(QString("underruns: %1").arg(output.underruns())));
@@ -238,11 +255,8 @@ void TestPulseDevice::editsNeverClick() {
         s.Harmonics[0] = {441, 50, inverse ? 180 : 0, 1};
         return s;
     };
-    QProcess recorder;
-    recorder.start("parec", {"--device=ondulo_null.monitor", "--format=s16le", "--channels=2",
-                             "--rate=44100", "--raw", "--latency-msec=10"});
-    QVERIFY2(recorder.waitForStarted(), "parec is needed to record the null sink");
-    QTest::qWait(300);
+    SinkRecording recorder;
+    QVERIFY2(recorder.start(), "parec is needed to record the null sink");
     InstrumentEngine player;
     startNote(player, tone(false), full());
     PulseDevice output;
@@ -259,9 +273,7 @@ void TestPulseDevice::editsNeverClick() {
     output.wake();
     QTest::qWait(200);
     output.close();
-    recorder.terminate();
-    QVERIFY(recorder.waitForFinished(5000));
-    const QByteArray recorded = recorder.readAllStandardOutput();
+    const QByteArray recorded = recorder.stop();
     const auto* samples = reinterpret_cast<const std::int16_t*>(recorded.constData());
     const qsizetype count = recorded.size() / 4;
     const int amplitude = 16384;

@@ -54,6 +54,7 @@ private slots:
     void semitonesInRussian();
     void rowsAboveHalfTheRateAreNamed();
     void longLinesShowWhole();
+    void aNewFormatFadesOutAndIn();
     void documentSaysEachEditOnce_data();
     void documentSaysEachEditOnce();
     void placedBesideTheMainWindow_data();
@@ -360,6 +361,39 @@ void TestPreviewForm::longLinesShowWhole() {
     QVERIFY2(needed.height() <= line->height(),
              qPrintable(QString("%1 > %2").arg(needed.height()).arg(line->height())));
     QVERIFY(line->width() <= window_->PreviewForm->width());
+}
+
+// A change of rate needs a stream of its own: the old one fades out, then the new one opens and
+// its sound fades in; neither is cut.
+void TestPreviewForm::aNewFormatFadesOutAndIn() {
+    f5();
+    output_->pull(10000); // into the loud middle of the default picture's Λ
+    findWidget<QRadioButton>(*window_, "RadioButton22050")->click();
+    QTest::qWait(1);
+    const int fade = 44100 * ondulo::InstrumentEngine::kFadeMs / 1000;
+    const std::vector<std::uint8_t> old = output_->pull(2 * fade);
+    const auto sample = [](const std::vector<std::uint8_t>& b, int f) {
+        return int(std::int16_t(b[2 * f] | b[2 * f + 1] << 8));
+    };
+    QVERIFY(std::abs(sample(old, 0)) > 0);
+    int largest = 0;
+    for (int f = 1; f < fade; ++f)
+        largest = std::max(largest, std::abs(sample(old, f) - sample(old, f - 1)));
+    QVERIFY2(largest < 1000, qPrintable(QString::number(largest))); // a fade, not a cut
+    for (int f = fade + 1; f < 2 * fade; ++f)
+        QCOMPARE(sample(old, f), 0);
+    QTRY_COMPARE(output_->formats.size(), std::size_t(2));
+    QCOMPARE(output_->formats.back(), (ondulo::AudioFormat{22050, 1, 16}));
+    QVERIFY(window_->PreviewForm->playing());
+    // The new stream goes on at the node where the old one was (100 of 441), faded in from
+    // silence.
+    const std::vector<std::uint8_t> fresh = output_->pull(22050 / 2);
+    QVERIFY2(std::abs(sample(fresh, 0)) < 100, qPrintable(QString::number(sample(fresh, 0))));
+    largest = 0;
+    for (int f = 1; f < 22050 * ondulo::InstrumentEngine::kFadeMs / 1000; ++f)
+        largest = std::max(largest, std::abs(sample(fresh, f) - sample(fresh, f - 1)));
+    QVERIFY2(largest < 1000, qPrintable(QString::number(largest)));
+    QCOMPARE(window_->PreviewForm->node(), (100 * 50 + 22050 / 2) * 441 / 22050);
 }
 
 void TestPreviewForm::documentSaysEachEditOnce_data() {

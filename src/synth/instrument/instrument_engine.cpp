@@ -109,13 +109,9 @@ void InstrumentEngine::render(std::uint8_t* out, std::size_t frames) {
 
 std::int64_t InstrumentEngine::rewind(std::int64_t frames) {
     // The first block not yet heard, and not before events were last taken up.
-    const std::int64_t target = history_.target(rendered_, frames, floor_);
-    const std::int64_t back = rendered_ - target;
-    if (back > 0) {
-        state_ = history_.at(target);
-        rendered_ = target;
-        tap_.rewind(target);
-    }
+    const std::int64_t back = history_.restore(state_, rendered_, frames, floor_);
+    if (back > 0)
+        tap_.rewind(rendered_);
     takeEvents();
     floor_ = rendered_;
     // The state saved for this block is now the one with the events taken up.
