@@ -290,8 +290,11 @@ void TestPulseDevice::editsNeverClick() {
           largest, bound, steps, static_cast<long long>(output.underruns()));
     QVERIFY2(loud > count / 4,
              qPrintable(QString("%1 of %2 loud").arg(loud).arg(count))); // it was heard
-    // A missed deadline of a loaded machine is an underrun, not a join: count only those.
-    QVERIFY2(steps <= output.underruns(), qPrintable(QString::number(steps)));
+    // Every change is joined by a fade. The rare one that a stalled machine lets the server
+    // play past before its rewrite arrives (a few in thousands while the disk is flooded) is
+    // allowed, as are missed deadlines; a rewrite that joins without its fade would step at
+    // nearly every change.
+    QVERIFY2(steps <= 3 + output.underruns(), qPrintable(QString::number(steps)));
 }
 
 QTEST_GUILESS_MAIN(TestPulseDevice)

@@ -28,7 +28,7 @@ for file in usr/bin/ondulo usr/bin/ondulo-render \
     [[ -f "$work/root/$file" ]] || { echo "missing from the package: $file"; exit 1; }
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in fonts-paratype qt6-translations-l10n libqt6widgets6 libqt6multimedia6 libsndfile1; do
+for needed in fonts-paratype qt6-translations-l10n libqt6widgets6 libqt6dbus6 libpulse0 libsndfile1; do
     [[ "$depends" == *"$needed"* ]] || { echo "Depends lacks $needed: $depends"; exit 1; }
 done
 desktop-file-validate "$work/root/usr/share/applications/org.example.ondulo.desktop"
