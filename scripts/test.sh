@@ -35,8 +35,9 @@ start_audio() {
         sleep 0.1
     done
     pactl info >/dev/null
-    # A running low-latency stream keeps the null sink awake, so playback runs in real time.
-    pacat --latency-msec=20 /dev/zero &
+    # A running low-latency stream keeps the null sink awake and near real time: a sink that
+    # renders far ahead has its monitor record what a rewind then takes back.
+    pacat --latency-msec=5 /dev/zero &
     audio_pids+=($!)
     export ONDULO_REQUIRE_AUDIO=1
 }
