@@ -215,6 +215,21 @@ private:
         window_.ClearButtonClick();
         stroke(Qt::LeftButton, to, row, from - 1, row);
     }
+    /// A 441 Hz tone at half of full scale at 44100 Hz over a full envelope.
+    void tone441() {
+        window_.findChild<QRadioButton*>("RadioButton44100")->click();
+        type("Edit1", "441");
+        type("Edit11", "50");
+        type("Edit21", "0");
+        picture(0, 440, 0);
+    }
+    /// The preview looping, the playhead moved by strokes when `fromEdit`, heard a moment.
+    void playLoop(bool fromEdit) {
+        box("RepeatBox")->setChecked(true);
+        box("FromEditBox")->setChecked(fromEdit);
+        form_.play(0);
+        run(500);
+    }
     /// The time from `event` to the first recorded sample that is not silence; nothing when
     /// none came within a second or, setting `loud`, the 40 ms before the event were not silent.
     std::optional<double> heardAfter(Clock::time_point event, bool& loud);
@@ -334,10 +349,7 @@ Bench::Soak Bench::soak(int seconds) {
     type("Edit1", "1000");
     type("Edit11", "40");
     picture(0, 440, 50);
-    box("RepeatBox")->setChecked(true);
-    box("FromEditBox")->setChecked(false);
-    form_.play(0);
-    run(500);
+    playLoop(false);
 
     // The longest sound, rendered again and again beside the window.
     QTemporaryDir renders;
@@ -383,15 +395,8 @@ Bench::Soak Bench::soak(int seconds) {
 Bench::Clicks Bench::clicks(const char* what, int seconds) {
     Clicks result;
     const std::string kind = what;
-    window_.findChild<QRadioButton*>("RadioButton44100")->click();
-    type("Edit1", "441");
-    type("Edit11", "50");
-    type("Edit21", "0");
-    picture(0, 440, 0);
-    box("RepeatBox")->setChecked(true);
-    box("FromEditBox")->setChecked(kind == "seeks");
-    form_.play(0);
-    run(500);
+    tone441();
+    playLoop(kind == "seeks");
     QTemporaryDir renders;
     BesideWork beside(renders.path().toStdString(), busyThreads);
     const std::int64_t underrunsBefore = output_.underruns();
@@ -447,12 +452,8 @@ Bench::Clicks Bench::clicks(const char* what, int seconds) {
 
 Figures Bench::playerToSilence(int times) {
     // A 441 Hz tone at half of full scale for 5 s, as Start writes it, played by the player.
-    window_.findChild<QRadioButton*>("RadioButton44100")->click();
-    type("Edit1", "441");
-    type("Edit11", "50");
-    type("Edit21", "0");
+    tone441();
     type("Duration_text", "5");
-    picture(0, 440, 0);
     window_.StartClick();
     Figures figures;
     for (int k = 0; k < 2 * times; ++k) {
