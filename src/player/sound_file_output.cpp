@@ -15,6 +15,9 @@ SoundFileOutput::SoundFileOutput(std::function<std::unique_ptr<AudioDevice>()> m
     ending_.setSingleShot(true);
     ending_.setInterval(kStopMs);
     QObject::connect(&ending_, &QTimer::timeout, [this] { endStream(); });
+    retry_.setSingleShot(true);
+    retry_.setInterval(kRetryMs);
+    QObject::connect(&retry_, &QTimer::timeout, [this] { openStream(); });
 }
 
 SoundFileOutput::~SoundFileOutput() {
@@ -38,6 +41,7 @@ void SoundFileOutput::close() {
 
 // The stream ends and the reader stops; the file stays open.
 void SoundFileOutput::endStream() {
+    retry_.stop();
     if (device_)
         device_->close();
     if (source_)
@@ -56,11 +60,20 @@ void SoundFileOutput::play() {
     source_->start(file_->info().samplerate * from / 1000);
     if (!device_)
         device_ = makeDevice_();
-    // A refusal of the output is not reported: the sound stays stopped where it was.
+    openStream();
+}
+
+// A refusal of the output is not reported: the sound stays stopped where it was. A server
+// that has not answered yet is asked again, without waiting, until it does.
+void SoundFileOutput::openStream() {
+    if (source_ == nullptr)
+        return;
     std::string error;
     streaming_ = device_->open(source_->format(), *source_, error);
     if (streaming_)
         device_->wake();
+    else if (device_->waiting())
+        retry_.start();
 }
 
 void SoundFileOutput::pause() {

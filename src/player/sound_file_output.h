@@ -35,9 +35,12 @@ public:
 
     /// The longest a stop's fade takes to be heard before the stream ends, in milliseconds.
     static constexpr int kStopMs = 40;
+    /// How soon a server that has not answered yet is asked again, in milliseconds.
+    static constexpr int kRetryMs = 30;
 
 private:
     void endStream();
+    void openStream();
     std::int64_t msOf(std::int64_t frame) const;
 
     std::function<std::unique_ptr<AudioDevice>()> makeDevice_;
@@ -45,6 +48,7 @@ private:
     std::unique_ptr<SoundFile> file_;
     std::unique_ptr<FileSource> source_;
     QTimer ending_;          ///< ends a stopped stream once its fade is heard
+    QTimer retry_;           ///< asks a server that has not answered yet again
     bool streaming_ = false; ///< the device plays the source
     bool paused_ = false;
     std::int64_t stoppedMs_ = 0; ///< the position while no stream plays

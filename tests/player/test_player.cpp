@@ -1,3 +1,4 @@
+#include "fake_audio_device.h"
 #include "player/file_source.h"
 #include "player/player.h"
 #include "player/sound_file.h"
@@ -52,6 +53,7 @@ private slots:
     void openFailureIsReadable();
     void playsPausesAndEnds();
     void pauseIsHeardAtOnce();
+    void aServerNotYetAnsweringIsAskedAgain();
     void closeReleasesTheFile();
     void commandsNeedAnOpenSound();
 };
@@ -276,6 +278,23 @@ void TestPlayer::pauseIsHeardAtOnce() {
             QVERIFY(at > pausedAt);
     }
     QVERIFY(continues);
+}
+
+// A server slow to answer (a loaded machine) does not leave «Воспроизвести» silent: the output
+// asks again, without waiting, until it answers.
+void TestPlayer::aServerNotYetAnsweringIsAskedAgain() {
+    WorkFolder folder;
+    synthesise(folder.stdPath("one.wav"), 1);
+    auto* device = new FakeAudioDevice;
+    device->stalled = true;
+    SoundFileOutput output([device] { return std::unique_ptr<AudioDevice>(device); });
+    output.open(folder.path("one.wav"));
+    output.play();
+    QCOMPARE(output.mode(), AudioOutput::Mode::Stopped);
+    QVERIFY(device->formats.empty());
+    device->stalled = false;
+    QTRY_COMPARE(device->formats.size(), std::size_t(1));
+    QCOMPARE(output.mode(), AudioOutput::Mode::Playing);
 }
 
 void TestPlayer::closeReleasesTheFile() {
