@@ -113,14 +113,19 @@ void PulseDevice::serve(std::size_t bytes) {
     int negative = 0;
     if (pa_stream_get_latency(stream_, &latency, &negative) == 0)
         latencyUs_.store(negative != 0 ? 0 : static_cast<std::int64_t>(latency));
+    const auto now = static_cast<std::int64_t>(pa_rtclock_now());
+    if (const pa_timing_info* timing = pa_stream_get_timing_info(stream_))
+        transportUs_.note(static_cast<std::int64_t>(timing->transport_usec), now);
     if (source_->wantsRewind()) {
         // Without the server's time the source takes it up after what is buffered.
         pa_usec_t played = 0;
         std::int64_t unplayed = 0;
         if (pa_stream_get_time(stream_, &played) == 0) {
+            const std::int64_t afterUs =
+                std::int64_t{kRewindAfterMs} * 1000 +
+                std::min(2 * transportUs_.value(now), std::int64_t{kRewindSlackMs} * 1000);
             const std::int64_t rate = format_.sampleRate;
-            unplayed = written_ - (static_cast<std::int64_t>(played) * rate / 1'000'000 +
-                                   rate * kRewindAfterMs / 1000);
+            unplayed = written_ - (static_cast<std::int64_t>(played) + afterUs) * rate / 1'000'000;
         }
         const std::int64_t back = source_->rewind(std::max<std::int64_t>(unplayed, 0));
         const std::int64_t frameBytes = format_.blockAlign();
@@ -235,6 +240,7 @@ bool PulseDevice::open(const AudioFormat& format, AudioSource& source, std::stri
     format_ = format;
     source_ = &source;
     written_ = 0;
+    transportUs_.clear();
     source.begin(format, true);
 
     const pa_sample_spec sampleType{format.bitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE,

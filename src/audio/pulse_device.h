@@ -2,6 +2,7 @@
 
 #include "audio/audio_device.h"
 #include "audio/audio_thread_priority.h"
+#include "audio/recent_maximum.h"
 
 #include <atomic>
 #include <pulse/mainloop-api.h>
@@ -45,8 +46,14 @@ public:
     static constexpr int kTargetMs = 100;
     static constexpr int kRequestMs = 5;
     /// How far after the frame being played a rewind begins, in milliseconds: the time its
-    /// data takes to reach the server.
+    /// data takes to reach the server. While the server answers slowly (its protocol thread
+    /// held up, as when the disk is being flushed), twice its recent longest answer time is
+    /// added, up to kRewindSlackMs: data that arrives after the frame it starts at joins the
+    /// old sound past its fade.
     static constexpr int kRewindAfterMs = 6;
+    static constexpr int kRewindSlackMs = 30;
+    /// How long an answer time counts, in milliseconds (one to two times this).
+    static constexpr int kSlownessMs = 2000;
     /// The longest the window's thread waits for the server in `open`, in milliseconds; a
     /// server that has not answered by then is waited for on the loop, and asked again.
     static constexpr int kWaitMs = 90;
@@ -78,6 +85,7 @@ private:
     std::atomic<AudioThreadPriority> priority_{AudioThreadPriority::Ordinary};
     bool priorityAsked_ = false;
     bool waiting_ = false; ///< the server was reached for and has not answered yet
+    RecentMaximum transportUs_{std::int64_t{kSlownessMs} * 1000}; ///< on the loop's thread
 };
 
 } // namespace ondulo

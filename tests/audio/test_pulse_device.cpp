@@ -97,6 +97,8 @@ private slots:
     void noServerSaysSo();
     void stalledServerIsWaitedForBriefly();
     void editsNeverClick();
+    void slowAnswersAreRememberedForAWhile_data();
+    void slowAnswersAreRememberedForAWhile();
 };
 
 // A sound published and a note started, as the window does.
@@ -298,4 +300,30 @@ void TestPulseDevice::editsNeverClick() {
 }
 
 QTEST_GUILESS_MAIN(TestPulseDevice)
+using Answers = QList<QPair<int, int>>; // (time, answer time) pairs
+
+// The rewind's slack follows the server's longest answer of the last one to two windows: a
+// slow moment lifts it at once and is forgotten once two windows have passed.
+void TestPulseDevice::slowAnswersAreRememberedForAWhile_data() {
+    QTest::addColumn<Answers>("noted");
+    QTest::addColumn<int>("at");
+    QTest::addColumn<int>("expected");
+    const Answers slowThenQuick{{0, 200}, {300, 9000}, {600, 150}, {1500, 180}};
+    QTest::newRow("slow now") << slowThenQuick << 700 << 9000;
+    QTest::newRow("slow in the window before") << slowThenQuick << 1900 << 9000;
+    QTest::newRow("two windows later") << slowThenQuick << 2600 << 180;
+    QTest::newRow("nothing for long") << slowThenQuick << 5000 << 0;
+    QTest::newRow("nothing noted") << Answers{} << 100 << 0;
+}
+
+void TestPulseDevice::slowAnswersAreRememberedForAWhile() {
+    QFETCH(Answers, noted);
+    QFETCH(int, at);
+    QFETCH(int, expected);
+    RecentMaximum slowest(1000);
+    for (const auto& [time, answer] : noted)
+        slowest.note(answer, time);
+    QCOMPARE(slowest.value(at), expected);
+}
+
 #include "test_pulse_device.moc"
