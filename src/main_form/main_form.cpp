@@ -8,6 +8,7 @@
 #include "fileio/path_parts.h"
 #include "help_form/help_form.h"
 #include "look/look.h"
+#include "main_form/explore_menu.h"
 #include "main_form/file_drops.h"
 #include "main_form/paint_box.h"
 #include "main_form/paste_guard.h"
@@ -19,6 +20,7 @@
 #include "main_form/user_dialogs.h"
 #include "main_form/window_input.h"
 #include "picture/bitmap_file.h"
+#include "picture/envelope_drawing.h"
 #include "player/player_time_text.h"
 #include "player/sound_file_output.h"
 #include "preview/preview_form.h"
@@ -26,6 +28,8 @@
 #include "qt_path/local_path.h"
 #include "settings/settings_file.h"
 #include "settings/text2int.h"
+#include "synth/explore/explore_random.h"
+#include "synth/explore/sound_explorer.h"
 #include "synth/sample_stats.h"
 #include "synth/sound_plan.h"
 #include "synth/wav_file.h"
@@ -44,6 +48,7 @@
 #include <QToolTip>
 #include <cmath>
 #include <optional>
+#include <random>
 
 namespace {
 
@@ -180,6 +185,8 @@ void TF1::buildControls() {
     DirectPlayTimer.setInterval(1000);
     DirectPlayTimer.start();
 
+    Explore = new ondulo::ExploreMenu(ui->MainMenu1, ui->help_menu->menuAction());
+
     // Menu shortcuts first, the picture's keys anywhere, its strokes across other controls.
     new ondulo::WindowInput(
         this, ui->BMP_sample,
@@ -230,6 +237,8 @@ void TF1::connectHandlers() {
 
     connect(ui->OpenBMP, &QPushButton::clicked, this, &TF1::OpenBMPClick);
     connect(ui->open_BMP, &QAction::triggered, this, &TF1::OpenBMPClick);
+    connect(Explore, &ondulo::ExploreMenu::randomiseRequested, this, &TF1::RandomSoundClick);
+    connect(Explore, &ondulo::ExploreMenu::mutateRequested, this, &TF1::MutateClick);
     connect(ui->SaveBMP, &QPushButton::clicked, this, &TF1::SaveBMPClick);
     connect(ui->save_BMP, &QAction::triggered, this, &TF1::SaveBMPClick);
     connect(ui->SaveBMPas, &QPushButton::clicked, this, &TF1::SaveBMPasClick);
@@ -452,14 +461,51 @@ void TF1::ClearButtonClick() {
 
 void TF1::undoPicture() {
     Document.edited();
-    if (pictureHistory_.undo(ui->BMP_sample->canvas()))
+    const ondulo::SampleSettings before = SampleSettings;
+    if (pictureHistory_.undo(ui->BMP_sample->canvas(), SampleSettings))
         ui->BMP_sample->update();
+    if (SampleSettings != before)
+        DisplaySampleSettings();
 }
 
 void TF1::redoPicture() {
     Document.edited();
-    if (pictureHistory_.redo(ui->BMP_sample->canvas()))
+    const ondulo::SampleSettings before = SampleSettings;
+    if (pictureHistory_.redo(ui->BMP_sample->canvas(), SampleSettings))
         ui->BMP_sample->update();
+    if (SampleSettings != before)
+        DisplaySampleSettings();
+}
+
+// ---------------------------------------------------------------------------------------------
+// New sounds
+
+void TF1::RandomSoundClick() {
+    changeWholeSound([this](ondulo::ExploredSound& sound, ondulo::ExploreRandom& random) {
+        ondulo::randomise(sound, Explore->category(), Explore->locks(), random);
+    });
+}
+
+void TF1::MutateClick() {
+    changeWholeSound([this](ondulo::ExploredSound& sound, ondulo::ExploreRandom& random) {
+        ondulo::mutate(sound, Explore->locks(), random);
+    });
+}
+
+void TF1::changeWholeSound(
+    const std::function<void(ondulo::ExploredSound&, ondulo::ExploreRandom&)>& change) {
+    ondulo::Canvas& canvas = ui->BMP_sample->canvas();
+    ondulo::ExploredSound sound{SampleSettings, ondulo::envelope_levels(canvas.blackMask())};
+    ondulo::ExploreRandom random(std::random_device{}());
+    change(sound, random);
+    Document.edited();
+    pictureHistory_.begin(canvas, &SampleSettings);
+    if (!Explore->locks().envelope)
+        ondulo::draw_envelope(canvas, sound.levels);
+    SampleSettings = sound.settings;
+    pictureHistory_.end(canvas, &SampleSettings);
+    ui->BMP_sample->update();
+    DisplaySampleSettings();
 }
 
 QString TF1::startHint() const {

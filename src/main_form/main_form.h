@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <array>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -28,6 +29,9 @@ class QLineEdit;
 class QRadioButton;
 
 namespace ondulo {
+class ExploreMenu;
+struct ExploredSound;
+class ExploreRandom;
 class PaintBox;
 class UserDialogs;
 } // namespace ondulo
@@ -79,6 +83,12 @@ public:
     /// Start's hint: the highest sum the harmonics can reach over the picture, with a warning
     /// when it goes beyond full scale.
     QString startHint() const;
+
+    // New sounds: randomise (Ctrl+R) and mutate (Ctrl+Shift+R) within the menu's category and
+    // locks; each is one step to undo, picture and settings together.
+    ondulo::ExploreMenu* Explore = nullptr;
+    void RandomSoundClick();
+    void MutateClick();
 
     // Picture files.
     ondulo::FileDialog OpenBMPDialog = ondulo::kOpenBMPDialog;
@@ -173,6 +183,10 @@ private:
     /// Runs a command; a failure ends it and reaches the error box. Tells whether it succeeded.
     template <typename Command> bool guarded(Command&& command);
     void eraseDisc(int X, int Y);
+    /// Changes the picture and settings together by `change`, as one step to undo, unless the
+    /// envelope is locked (then the picture stays as it is, pixel for pixel).
+    void changeWholeSound(
+        const std::function<void(ondulo::ExploredSound&, ondulo::ExploreRandom&)>& change);
     /// Shows an open dialog; the confirmed name if its extension is exactly `extension`
     /// (letter case counts), else shows `refusal`. Nothing on a cancel.
     std::optional<QString> chooseFileToOpen(ondulo::FileDialog& dialog, const char* extension,

@@ -35,47 +35,65 @@ QRect changedArea(const QImage& before, const QImage& after) {
 
 } // namespace
 
-void PictureHistory::begin(const Canvas& canvas) {
+void PictureHistory::begin(const Canvas& canvas, const SampleSettings* settings) {
     if (open_)
         end(canvas);
     open_ = canvas.image();
+    openSettings_ = settings != nullptr ? std::optional(*settings) : std::nullopt;
 }
 
-void PictureHistory::end(const Canvas& canvas) {
+void PictureHistory::end(const Canvas& canvas, const SampleSettings* settings) {
     if (!open_)
         return;
     const QImage before = *std::exchange(open_, std::nullopt);
+    const std::optional<SampleSettings> settingsBefore = std::exchange(openSettings_, std::nullopt);
     const QRect area = changedArea(before, canvas.image());
-    if (area.isEmpty())
+    const bool settingsChanged =
+        settings != nullptr && settingsBefore.has_value() && *settingsBefore != *settings;
+    if (area.isEmpty() && !settingsChanged)
         return;
-    done_.push_back({area, pack(before, area), pack(canvas.image(), area)});
+    Step step{area, {}, {}, {}, {}};
+    if (!area.isEmpty()) {
+        step.before = pack(before, area);
+        step.after = pack(canvas.image(), area);
+    }
+    if (settingsChanged) {
+        step.settingsBefore = settingsBefore;
+        step.settingsAfter = *settings;
+    }
+    done_.push_back(std::move(step));
     if (done_.size() > limit_)
         done_.pop_front();
     undone_.clear();
 }
 
-bool PictureHistory::undo(Canvas& canvas) {
-    return replay(canvas, done_, undone_, &Step::before);
+bool PictureHistory::undo(Canvas& canvas, SampleSettings& settings) {
+    return replay(canvas, settings, done_, undone_, &Step::before, &Step::settingsBefore);
 }
 
-bool PictureHistory::redo(Canvas& canvas) {
-    return replay(canvas, undone_, done_, &Step::after);
+bool PictureHistory::redo(Canvas& canvas, SampleSettings& settings) {
+    return replay(canvas, settings, undone_, done_, &Step::after, &Step::settingsAfter);
 }
 
-bool PictureHistory::replay(Canvas& canvas, std::deque<Step>& from, std::deque<Step>& to,
-                            QByteArray Step::*pixels) {
+bool PictureHistory::replay(Canvas& canvas, SampleSettings& settings, std::deque<Step>& from,
+                            std::deque<Step>& to, QByteArray Step::*pixels,
+                            std::optional<SampleSettings> Step::*settingsThen) {
     end(canvas);
     if (from.empty())
         return false;
     Step step = std::move(from.back());
     from.pop_back();
-    unpack(canvas, step.area, step.*pixels);
+    if (!step.area.isEmpty())
+        unpack(canvas, step.area, step.*pixels);
+    if (step.*settingsThen)
+        settings = *(step.*settingsThen);
     to.push_back(std::move(step));
     return true;
 }
 
 void PictureHistory::clear() {
     open_.reset();
+    openSettings_.reset();
     done_.clear();
     undone_.clear();
 }

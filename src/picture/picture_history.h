@@ -1,6 +1,7 @@
 #pragma once
 
 #include "picture/canvas.h"
+#include "settings/sample_settings.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -19,17 +20,19 @@ public:
     /// Keeps at most `limit` steps; the oldest goes first.
     explicit PictureHistory(std::size_t limit = 100) : limit_(limit) {}
 
-    /// A step starts on `canvas` as it stands now. A step still open is ended first.
-    void begin(const Canvas& canvas);
-    /// The open step ends with `canvas` as it stands; a step that changed nothing is dropped.
-    /// A new step clears what could be redone.
-    void end(const Canvas& canvas);
+    /// A step starts on `canvas` as it stands now, and on `settings` when given (a step that
+    /// changes the sound as a whole). A step still open is ended first.
+    void begin(const Canvas& canvas, const SampleSettings* settings = nullptr);
+    /// The open step ends with `canvas` (and `settings`) as they stand; a step that changed
+    /// nothing is dropped. A new step clears what could be redone.
+    void end(const Canvas& canvas, const SampleSettings* settings = nullptr);
     bool isOpen() const { return open_.has_value(); }
 
-    /// Takes the last step back on `canvas`; false when there is none.
-    bool undo(Canvas& canvas);
-    /// Does the last undone step again on `canvas`; false when there is none.
-    bool redo(Canvas& canvas);
+    /// Takes the last step back on `canvas`, and on `settings` when the step changed them;
+    /// false when there is none.
+    bool undo(Canvas& canvas, SampleSettings& settings);
+    /// Does the last undone step again on `canvas` (and `settings`); false when there is none.
+    bool redo(Canvas& canvas, SampleSettings& settings);
 
     /// Forgets every step, as when another picture is opened.
     void clear();
@@ -43,16 +46,20 @@ private:
         QRect area;
         QByteArray before; ///< compressed pixels of `area` before the step
         QByteArray after;  ///< and after it
+        std::optional<SampleSettings> settingsBefore; ///< when the step changed them
+        std::optional<SampleSettings> settingsAfter;
     };
 
     /// Moves the last step of `from` to `to`, putting its `pixels` back on `canvas`.
-    bool replay(Canvas& canvas, std::deque<Step>& from, std::deque<Step>& to,
-                QByteArray Step::*pixels);
+    bool replay(Canvas& canvas, SampleSettings& settings, std::deque<Step>& from,
+                std::deque<Step>& to, QByteArray Step::*pixels,
+                std::optional<SampleSettings> Step::*settingsThen);
     static QByteArray pack(const QImage& image, const QRect& area);
     static void unpack(Canvas& canvas, const QRect& area, const QByteArray& packed);
 
     std::size_t limit_;
     std::optional<QImage> open_;
+    std::optional<SampleSettings> openSettings_;
     std::deque<Step> done_;
     std::deque<Step> undone_;
 };

@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QToolTip>
 #include <QtTest>
@@ -48,6 +49,9 @@ private slots:
     void keysInTheMiddleOfAStroke_data();
     void keysInTheMiddleOfAStroke();
     void historyOfALargePictureStaysSmall();
+    void newSoundIsOneStep_data();
+    void newSoundIsOneStep();
+    void lockedEnvelopeKeepsThePicture();
     void readout_data();
     void readout();
     void readoutFollowsAndHides();
@@ -296,6 +300,7 @@ void TestUndoReadout::keysInTheMiddleOfAStroke() {
 void TestUndoReadout::historyOfALargePictureStaysSmall() {
     ondulo::Canvas large(filled(ondulo::Canvas::kWhite).scaled(2000, 1500));
     ondulo::PictureHistory history;
+    ondulo::SampleSettings settings;
     for (int k = 0; k < 150; ++k) {
         history.begin(large);
         large.moveTo(k, 0);
@@ -309,8 +314,55 @@ void TestUndoReadout::historyOfALargePictureStaysSmall() {
     // 100 full copies would take 1.2 GB; what changed, compressed, takes well under 4 MB.
     QVERIFY2(history.memoryUsed() < 4 * 1024 * 1024,
              qPrintable(QString::number(history.memoryUsed())));
-    QVERIFY(history.undo(large));
+    QVERIFY(history.undo(large, settings));
     QVERIFY(large.isBlack(149, 0));
+}
+
+void TestUndoReadout::newSoundIsOneStep_data() {
+    QTest::addColumn<QKeyCombination>("command");
+    QTest::newRow("random sound") << QKeyCombination(Qt::ControlModifier, Qt::Key_R);
+    QTest::newRow("mutation") << QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier,
+                                                 Qt::Key_R);
+}
+
+// Randomise and mutate change the picture and the settings, shown in the panel, and one
+// undo takes both back; a redo does both again.
+void TestUndoReadout::newSoundIsOneStep() {
+    QFETCH(QKeyCombination, command);
+    stroke(10, 50, 100, 50);
+    const QImage before = canvas().image();
+    const ondulo::SampleSettings settingsBefore = f_->window->SampleSettings;
+    keys(command);
+    const QImage after = canvas().image();
+    const ondulo::SampleSettings settingsAfter = f_->window->SampleSettings;
+    QVERIFY(after != before);
+    QVERIFY(settingsAfter != settingsBefore);
+    auto* frequency = f_->get<QLineEdit>("Edit1");
+    QCOMPARE(frequency->text(), QString::number(settingsAfter.Harmonics[0].Frequency));
+    keys(kUndo);
+    QCOMPARE(canvas().image(), before);
+    QVERIFY(f_->window->SampleSettings == settingsBefore);
+    QCOMPARE(frequency->text(), QString::number(settingsBefore.Harmonics[0].Frequency));
+    keys(kRedo);
+    QCOMPARE(canvas().image(), after);
+    QVERIFY(f_->window->SampleSettings == settingsAfter);
+    keys(kUndo);
+    keys(kUndo); // the stroke before it
+    QVERIFY(!canvas().isBlack(50, 50));
+}
+
+void TestUndoReadout::lockedEnvelopeKeepsThePicture() {
+    stroke(10, 50, 100, 50);
+    const QImage before = canvas().image();
+    auto* lock = f_->window->findChild<QMenu*>("sound_menu")->findChild<QMenu*>();
+    QVERIFY(lock != nullptr);
+    for (QAction* action : f_->window->findChildren<QAction*>())
+        if (action->text() == QStringLiteral("Огибающая"))
+            action->setChecked(true);
+    keys(QKeyCombination(Qt::ControlModifier, Qt::Key_R));
+    QCOMPARE(canvas().image(), before);
+    keys(QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_R));
+    QCOMPARE(canvas().image(), before);
 }
 
 void TestUndoReadout::readout_data() {

@@ -2,6 +2,7 @@
 #include "disk_full.h"
 #include "picture/bitmap_file.h"
 #include "picture/canvas.h"
+#include "picture/envelope_drawing.h"
 #include "read_only.h"
 #include "work_folder.h"
 
@@ -80,6 +81,7 @@ private slots:
     void saveToEmptyName();
     void failedSaveKeepsOldFile();
     void diskFullKeepsOldFile();
+    void drawnEnvelopeReadsBack();
 };
 
 void TestPicture::lineOmitsItsEndPoint() {
@@ -382,4 +384,26 @@ void TestPicture::diskFullKeepsOldFile() {
 }
 
 QTEST_GUILESS_MAIN(TestPicture)
+// An envelope drawn as a connected line reads back as the levels it was drawn from: steep
+// rises and falls, silent columns, the top and the lowest row; what was on the picture is gone.
+void TestPicture::drawnEnvelopeReadsBack() {
+    ondulo::EnvelopeLevels levels{};
+    for (int k = 0; k < ondulo::kPictureColumns; ++k)
+        levels[static_cast<std::size_t>(k)] = (k * 37) % 101;
+    levels[0] = 100;
+    levels[1] = 1;
+    levels[2] = 0;
+    levels[3] = 100;
+    ondulo::Canvas canvas(QImage(441, 100, QImage::Format_RGB32));
+    canvas.rectangle(-1, -1, 442, 101);
+    canvas.setPenColor(ondulo::Canvas::kBlack);
+    canvas.moveTo(0, 99);
+    canvas.lineTo(440, 99);
+    ondulo::draw_envelope(canvas, levels);
+    QCOMPARE(ondulo::envelope_levels(canvas.blackMask()), levels);
+    // Joined: a rise of 99 in one column is a line up the side, not two dots.
+    QVERIFY(canvas.isBlack(1, 50));
+    QVERIFY(!canvas.isBlack(2, 99));
+}
+
 #include "test_picture.moc"

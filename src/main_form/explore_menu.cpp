@@ -1,0 +1,55 @@
+#include "main_form/explore_menu.h"
+
+#include <QActionGroup>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace ondulo {
+
+namespace {
+
+QAction* lockAction(QMenu* menu, const QString& text, bool& lock) {
+    QAction* action = menu->addAction(text);
+    action->setCheckable(true);
+    QObject::connect(action, &QAction::toggled, menu, [&lock](bool on) { lock = on; });
+    return action;
+}
+
+} // namespace
+
+ExploreMenu::ExploreMenu(QMenuBar* bar, QAction* before) : QObject(bar) {
+    auto* menu = new QMenu(QStringLiteral("Звук"), bar);
+    menu->setObjectName(QStringLiteral("sound_menu"));
+    bar->insertMenu(before, menu);
+
+    randomAction = menu->addAction(QStringLiteral("Случайный звук"));
+    randomAction->setObjectName(QStringLiteral("random_sound"));
+    randomAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    connect(randomAction, &QAction::triggered, this, &ExploreMenu::randomiseRequested);
+    mutateAction = menu->addAction(QStringLiteral("Мутация"));
+    mutateAction->setObjectName(QStringLiteral("mutate_sound"));
+    mutateAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    connect(mutateAction, &QAction::triggered, this, &ExploreMenu::mutateRequested);
+
+    QMenu* categories = menu->addMenu(QStringLiteral("Категория случайного звука"));
+    auto* group = new QActionGroup(categories);
+    for (const SoundCategory category : kSoundCategories) {
+        const std::string_view title = category_title(category);
+        QAction* action = categories->addAction(
+            QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
+        action->setCheckable(true);
+        action->setChecked(category == category_);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, category] { category_ = category; });
+    }
+
+    QMenu* locks = menu->addMenu(QStringLiteral("Не менять"));
+    for (std::size_t k = 0; k < locks_.rows.size(); ++k)
+        lockAction(locks, QStringLiteral("Гармоника %1").arg(k + 1), locks_.rows[k]);
+    locks->addSeparator();
+    lockAction(locks, QStringLiteral("Огибающая"), locks_.envelope);
+    lockAction(locks, QStringLiteral("Длительность"), locks_.duration);
+    lockAction(locks, QStringLiteral("Частота, каналы и разрядность"), locks_.format);
+}
+
+} // namespace ondulo
