@@ -8,6 +8,7 @@
 #include "render/render_report.h"
 #include "render/sound_file_writer.h"
 #include "render/sound_format.h"
+#include "render/variations.h"
 #include "settings/settings_file.h"
 #include "synth/sound_plan.h"
 
@@ -31,6 +32,8 @@ namespace {
 constexpr const char* kUsage =
     "Usage: ondulo-render [OPTION...] PICTURE.bmp...\n"
     "       ondulo-render [OPTION...] --write-settings FILE [PICTURE.bmp...]\n"
+    "       ondulo-render --variations N --seed S --mutate|--randomise CAT [OPTION...] "
+    "[PICTURE.bmp]\n"
     "\n"
     "Synthesises the sound of each envelope picture, as the Start button does, without a "
     "window.\n"
@@ -63,6 +66,16 @@ constexpr const char* kUsage =
     "                        Rows beyond --harmonics are not used, and a row sounds only\n"
     "                        when it is on; without on|off a row keeps its switch from the\n"
     "                        settings. A warning says when a given row is not heard\n"
+    "Variations:\n"
+    "      --variations N    write N new sounds, each beside its picture and settings file\n"
+    "                        (<name>-001.bmp, .set, …; the name is the picture's, else the\n"
+    "                        category's); the same seed and start give the same bytes\n"
+    "      --seed S          the seed, a whole number; needed with --variations\n"
+    "      --mutate          each a small change of the picture and settings given\n"
+    "      --randomise CAT   each a new sound of a category: bell, pluck, blip, laser,\n"
+    "                        swell, hit, chord, beats\n"
+    "      --lock LIST       parts kept as they are: rows, row1 … row10, envelope,\n"
+    "                        duration, format\n"
     "Encoding:\n"
     "      --quality Q       0 (smallest) to 10 (best): Ogg Vorbis, Ogg Opus and MP3\n"
     "      --compression N   0 (fastest) to 8 (smallest): FLAC\n"
@@ -89,6 +102,7 @@ constexpr const char* kUsage =
     "  ondulo-render -f flac -d sounds *.bmp\n"
     "  ondulo-render -o - bell.bmp | aplay\n"
     "  ondulo-render --rate 22050 --harmonic 1=330,40,0 --write-settings bell.set\n"
+    "  ondulo-render --variations 20 --seed 7 --randomise bell -d bells\n"
     "  for f in 220 330 440 660; do\n"
     "      ondulo-render --harmonic 1=$f,40,0 -o bell-$f.ogg bell.bmp\n"
     "  done\n";
@@ -191,6 +205,20 @@ SampleSettings withOverrides(SampleSettings settings, const RenderOptions& args)
 }
 
 // A name as the user typed it, for messages.
+// What `format` cannot take of the sound `plan` describes; empty when it takes it.
+std::string formatRefusal(const SoundFormat& format, const SoundPlan& plan) {
+    if (!format.takesRate(plan.sampleRate))
+        return format.rateRefusal(plan.sampleRate) + "; give --rate with one of them";
+    return format.framesRefusal(plan.frames);
+}
+
+/// A sound to write: its picture and settings, and the settings file written beside it.
+struct Job {
+    std::string picture;
+    SampleSettings settings;
+    std::optional<std::string> settingsFile;
+};
+
 std::string shownOutput(const std::string& output) {
     return output == kStandardOutput ? "standard output" : output;
 }
@@ -257,10 +285,8 @@ int run_render(int argc, const char* const* argv, std::ostream& out, std::ostrea
             settingsError = settingsName + ": " + refusalText(refusal);
         else if (!plan)
             settingsError = refusalText(refusal);
-        else if (!args.pictures.empty() && !format.takesRate(plan->sampleRate))
-            settingsError = format.rateRefusal(plan->sampleRate) + "; give --rate with one of them";
-        else if (!args.pictures.empty())
-            settingsError = format.framesRefusal(plan->frames);
+        else if (!args.pictures.empty() && !args.variations)
+            settingsError = formatRefusal(format, *plan);
     } catch (const std::exception& error) {
         settingsError = settingsName + ": " + error.what();
     }
@@ -269,8 +295,8 @@ int run_render(int argc, const char* const* argv, std::ostream& out, std::ostrea
         if (args.json)
             for (const std::string& picture : args.pictures)
                 report << json_line({picture, outputFor(args, picture),
-                                     std::string(format.extension), 0, 0, 0, 0, 0, 0,
-                                     settingsError});
+                                     std::string(format.extension), 0, 0, 0, 0, 0, 0, settingsError,
+                                     std::nullopt});
         return 1;
     }
     if (args.writeSettings) {
@@ -298,17 +324,36 @@ int run_render(int argc, const char* const* argv, std::ostream& out, std::ostrea
         }
     }
 
+    std::vector<Job> jobs;
+    if (args.variations) {
+        try {
+            const auto start =
+                args.pictures.empty() ? std::nullopt : std::optional(args.pictures.front());
+            for (Variation& v : write_variations(*args.variations, settings, start, args.outputDir))
+                jobs.push_back({v.picture, v.settings, v.settingsFile});
+        } catch (const std::exception& error) {
+            err << "ondulo-render: " << with_full_stop(error.what()) << "\n";
+            return 1;
+        }
+    } else {
+        for (const std::string& picture : args.pictures)
+            jobs.push_back({picture, settings, std::nullopt});
+    }
+
     bool failed = false;
-    const std::size_t count = args.pictures.size();
+    const std::size_t count = jobs.size();
     for (std::size_t index = 0; index < count; ++index) {
-        const std::string& picture = args.pictures[index];
+        const std::string& picture = jobs[index].picture;
+        const SampleSettings& sound = jobs[index].settings;
+        const std::optional<SoundPlan> soundPlan = plan_sound(sound);
         RenderResult result;
         result.picture = picture;
+        result.settingsFile = jobs[index].settingsFile;
         result.output = outputFor(args, picture);
         result.format = std::string(format.extension);
-        result.sampleRate = plan->sampleRate;
-        result.channels = plan->channels;
-        result.bits = plan->bitsPerSample;
+        result.sampleRate = sound.SampleRate;
+        result.channels = sound.Channels;
+        result.bits = sound.BitsPerSample;
         const auto finish = [&](const std::optional<std::string>& error) {
             result.error = error;
             failed = failed || error.has_value();
@@ -317,6 +362,13 @@ int run_render(int argc, const char* const* argv, std::ostream& out, std::ostrea
             else if (!error)
                 report << result.output << " " << result.frames << "\n" << std::flush;
         };
+        const std::string refusal =
+            soundPlan ? formatRefusal(format, *soundPlan) : "the settings make no sound";
+        if (!refusal.empty()) {
+            err << "ondulo-render: " << picture << ": " << refusal << "\n";
+            finish(refusal);
+            continue;
+        }
         if (!isPicture(picture)) {
             err << "ondulo-render: " << picture
                 << ": not a BMP picture: its name must end in .bmp\n";
@@ -326,7 +378,7 @@ int run_render(int argc, const char* const* argv, std::ostream& out, std::ostrea
         EnvelopeNodes nodes;
         try {
             const Canvas canvas(read_picture_file(picture));
-            nodes = extract_envelope(canvas.blackMask(), settings.BitsPerSample);
+            nodes = extract_envelope(canvas.blackMask(), sound.BitsPerSample);
         } catch (const std::exception& error) {
             err << "ondulo-render: " << picture << ": " << error.what() << "\n";
             finish(error.what());
@@ -346,14 +398,14 @@ int run_render(int argc, const char* const* argv, std::ostream& out, std::ostrea
                 };
             SampleStats stats;
             result.frames =
-                write_sound_file(result.output, format, Synthesizer(settings, *plan, nodes),
+                write_sound_file(result.output, format, Synthesizer(sound, *soundPlan, nodes),
                                  args.encode, progress, &stats);
             if (showProgress)
                 err << "\r" << counter << picture << " 100%\n";
             progressLineOpen = 0;
             result.wrapped = stats.wrapped;
             result.peakPercent =
-                static_cast<int>(stats.peak * 100 / full_scale(settings.BitsPerSample));
+                static_cast<int>(stats.peak * 100 / full_scale(sound.BitsPerSample));
             if (stats.wrapped > 0 && !args.quiet)
                 err << "ondulo-render: warning: " << result.output << ": " << stats.wrapped
                     << " of " << stats.samples << " samples wrapped around the sample range (peak "

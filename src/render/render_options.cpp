@@ -112,6 +112,39 @@ SoundFormat formatOf(const std::string& extension, const std::string& what) {
 // --rate and its kind: one number of the settings, named after its option in messages.
 template <std::int32_t SampleSettings::*Member> void setting(RenderOptions&, const std::string&);
 
+VariationRequest& request(RenderOptions& options) {
+    if (!options.variations)
+        options.variations = VariationRequest{};
+    return *options.variations;
+}
+
+std::string category_list() {
+    std::string list;
+    for (const SoundCategory category : kSoundCategories)
+        list += (list.empty() ? "" : ", ") + std::string(category_key(category));
+    return list;
+}
+
+// --variations and the options that go with it, together.
+void checkVariations(const RenderOptions& o) {
+    if (!o.variations)
+        return;
+    const VariationRequest& v = *o.variations;
+    if (v.count == 0)
+        throw UsageError{"--seed, --mutate, --randomise and --lock go with --variations N"};
+    if (!o.seedGiven)
+        throw UsageError{"--variations needs --seed S: the same seed gives the same sounds"};
+    if (o.mutate == v.category.has_value())
+        throw UsageError{"--variations needs --mutate or --randomise CATEGORY, one of them"};
+    if (o.pictures.size() > 1)
+        throw UsageError{"--variations starts from one picture at most"};
+    if (o.mutate && o.pictures.empty())
+        throw UsageError{"--mutate needs the picture to start from"};
+    if (o.output)
+        throw UsageError{"--variations names its sounds <name>-001 and on; give --output-dir, "
+                         "not --output"};
+}
+
 /// One option: its long name, its letter (0 for none), whether a value follows, and what it
 /// does.
 struct Option {
@@ -146,6 +179,34 @@ const Option kOptions[] = {
     {"channels", 0, true, setting<&SampleSettings::Channels>},
     {"bits", 0, true, setting<&SampleSettings::BitsPerSample>},
     {"harmonics", 0, true, setting<&SampleSettings::HarmonicCount>},
+    {"variations", 0, true,
+     [](RenderOptions& o, const std::string& v) {
+         request(o).count = numberWithin("--variations", v, 1, 999);
+     }},
+    {"seed", 0, true,
+     [](RenderOptions& o, const std::string& v) {
+         if (v.empty() || v.size() > 19 || v.find_first_not_of("0123456789") != std::string::npos)
+             throw UsageError{"--seed " + v + ": give a whole number, 0 or more"};
+         request(o).seed = std::stoull(v);
+         o.seedGiven = true;
+     }},
+    {"mutate", 0, false, [](RenderOptions& o, const std::string&) { o.mutate = true; }},
+    {"randomise", 0, true,
+     [](RenderOptions& o, const std::string& v) {
+         request(o).category = category_from_key(v);
+         if (!request(o).category)
+             throw UsageError{"--randomise " + v + ": no such category; the categories are " +
+                              category_list()};
+     }},
+    {"lock", 0, true,
+     [](RenderOptions& o, const std::string& v) {
+         const auto locks = parse_locks(v);
+         if (!locks)
+             throw UsageError{"--lock " + v +
+                              ": give a list of rows, row1 … row10, envelope, duration, format"};
+         request(o).locks = *locks;
+         o.locksGiven = true;
+     }},
     {"quiet", 'q', false, [](RenderOptions& o, const std::string&) { o.quiet = true; }},
     {"json", 0, false, [](RenderOptions& o, const std::string&) { o.json = true; }},
     {"list-formats", 0, false, [](RenderOptions& o, const std::string&) { o.listFormats = true; }},
@@ -176,7 +237,10 @@ const Option* byLetter(char letter) {
 
 // What the options say together, once all are read.
 void check(RenderOptions& o) {
-    if (o.pictures.empty() && !o.writeSettings)
+    if (o.mutate && !o.variations)
+        throw UsageError{"--mutate goes with --variations N"};
+    checkVariations(o);
+    if (o.pictures.empty() && !o.writeSettings && !o.variations)
         throw UsageError{"give at least one picture, or --write-settings FILE"};
     if (o.output && o.pictures.size() > 1)
         throw UsageError{"--output takes one picture only; use --output-dir for several"};

@@ -2,6 +2,7 @@
 
 #include "render/sound_file_writer.h"
 #include "render/sound_format.h"
+#include "render/variations.h"
 #include "settings/sample_settings.h"
 
 #include <functional>
@@ -30,6 +31,11 @@ struct RenderOptions {
     std::vector<SettingsOverride> overrides;
     std::vector<int> harmonicRows; ///< the rows given by --harmonic, 1 to 10
     std::vector<std::string> pictures;
+    /// --variations N --seed S --mutate | --randomise CATEGORY [--lock LIST]
+    std::optional<VariationRequest> variations;
+    bool seedGiven = false;
+    bool mutate = false;
+    bool locksGiven = false;
 
     /// Whether the sound goes to standard output.
     bool toStandardOutput() const { return output && *output == "-"; }

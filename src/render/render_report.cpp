@@ -72,10 +72,12 @@ std::string json_line(const RenderResult& r) {
     const double seconds = r.sampleRate > 0 ? static_cast<double>(r.frames) / r.sampleRate : 0;
     char secondsText[32];
     std::snprintf(secondsText, sizeof secondsText, "%.6g", seconds);
-    return "{\"picture\":" + quoted(r.picture) + ",\"output\":" + quoted(r.output) +
-           ",\"format\":" + quoted(r.format) + ",\"sample_rate\":" + number(r.sampleRate) +
-           ",\"channels\":" + number(r.channels) + ",\"bits\":" + number(r.bits) +
-           ",\"frames\":" + number(r.frames) + ",\"seconds\":" + (ok ? secondsText : "null") +
+    return "{\"picture\":" + quoted(r.picture) +
+           (r.settingsFile ? ",\"settings\":" + quoted(*r.settingsFile) : std::string()) +
+           ",\"output\":" + quoted(r.output) + ",\"format\":" + quoted(r.format) +
+           ",\"sample_rate\":" + number(r.sampleRate) + ",\"channels\":" + number(r.channels) +
+           ",\"bits\":" + number(r.bits) + ",\"frames\":" + number(r.frames) +
+           ",\"seconds\":" + (ok ? secondsText : "null") +
            ",\"wrapped_samples\":" + number(r.wrapped) +
            ",\"peak_percent\":" + number(r.peakPercent) +
            ",\"error\":" + (ok ? "null" : quoted(*r.error)) + ",\"exit\":" + (ok ? "0" : "1") +

@@ -15,9 +15,10 @@ struct RenderResult {
     std::int32_t channels = 0;
     std::int32_t bits = 0;
     std::int64_t frames = 0;
-    std::int64_t wrapped = 0;         ///< samples whose sum wrapped around the sample range
-    int peakPercent = 0;              ///< the largest sample, in per cent of full scale
-    std::optional<std::string> error; ///< why the picture failed; none on success
+    std::int64_t wrapped = 0;                ///< samples whose sum wrapped around the sample range
+    int peakPercent = 0;                     ///< the largest sample, in per cent of full scale
+    std::optional<std::string> error;        ///< why the picture failed; none on success
+    std::optional<std::string> settingsFile; ///< a variation's settings, written beside it
 };
 
 /// The result as one line of JSON (the manual page gives its keys).

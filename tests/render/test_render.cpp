@@ -166,6 +166,8 @@ private slots:
     void toStandardOutput_data();
     void toStandardOutput();
     void jsonReport();
+    void variationsAreReproducible_data();
+    void variationsAreReproducible();
     void qualityAndTags_data();
     void qualityAndTags();
     void listsFormatsAndRefusesTheirRates();
@@ -200,6 +202,50 @@ void TestRender::writesBesideThePicture() {
     QCOMPARE(readFile(folder.path("out.wav")).size(), 58 + 22050 * 4);
 }
 
+void TestRender::variationsAreReproducible_data() {
+    QTest::addColumn<QStringList>("how");
+    QTest::newRow("randomise") << QStringList{"--randomise", "pluck"};
+    QTest::newRow("mutate, rows locked") << QStringList{"--mutate", "--lock", "rows", "start.bmp"};
+}
+
+// Each variation is a picture and settings file the window opens, with its sound beside them;
+// the same seed from the same start writes the same bytes, another seed other sounds; the
+// sound is the one its picture and settings make.
+void TestRender::variationsAreReproducible() {
+    QFETCH(QStringList, how);
+    WorkFolder folder;
+    makePicture(folder.path("start.bmp"));
+    ondulo::SaveSampleSettings(settings(16, 1, 22050, 1), folder.stdPath("default.set"));
+    const auto variations = [&](const QString& dir, const QString& seed) {
+        return render(QStringList{"--variations", "3", "--seed", seed, "-d", dir, "--json", "-q"} +
+                      how);
+    };
+    const Run first = variations("a", "11");
+    QCOMPARE(first.code, 0);
+    QCOMPARE(variations("b", "11").code, 0);
+    QCOMPARE(variations("c", "12").code, 0);
+    const QString name = how.contains("--mutate") ? "start" : "pluck";
+    const QStringList files = QDir(folder.path("a")).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(files.size(), 9);
+    for (const QString& file : files)
+        QCOMPARE(readFile(folder.path("b/" + file)), readFile(folder.path("a/" + file)));
+    QVERIFY(readFile(folder.path("c/" + name + "-002.bmp")) !=
+            readFile(folder.path("a/" + name + "-002.bmp")));
+    const QByteArray line = first.out.split('\n').value(1);
+    QVERIFY2(line.contains("\"settings\":\"a/" + name.toUtf8() + "-002.set\""), line);
+    // The picture and settings give the sound again.
+    QCOMPARE(
+        render({"-q", "-s", "a/" + name + "-002.set", "-o", "again.wav", "a/" + name + "-002.bmp"})
+            .code,
+        0);
+    QCOMPARE(readFile(folder.path("again.wav")), readFile(folder.path("a/" + name + "-002.wav")));
+    if (how.contains("rows")) {
+        ondulo::SampleSettings start = settings(16, 1, 22050, 1), got;
+        ondulo::LoadSampleSettings(got, folder.stdPath("a/start-001.set"));
+        QVERIFY(got.Harmonics == start.Harmonics);
+    }
+}
+
 void TestRender::usageErrors_data() {
     QTest::addColumn<QStringList>("args");
     QTest::newRow("no picture") << QStringList{};
@@ -224,6 +270,25 @@ void TestRender::usageErrors_data() {
     QTest::newRow("unknown short option") << QStringList{"-x", "a.bmp"};
     QTest::newRow("value for a switch") << QStringList{"--json=yes", "a.bmp"};
     QTest::newRow("short option without value") << QStringList{"a.bmp", "-o"};
+    QTest::newRow("variations without a seed")
+        << QStringList{"--variations", "3", "--mutate", "a.bmp"};
+    QTest::newRow("variations, neither mutate nor randomise")
+        << QStringList{"--variations", "3", "--seed", "1"};
+    QTest::newRow("variations, both") << QStringList{
+        "--variations", "3", "--seed", "1", "--mutate", "--randomise", "bell", "a.bmp"};
+    QTest::newRow("mutate without a picture")
+        << QStringList{"--variations=3", "--seed=1", "--mutate"};
+    QTest::newRow("unknown category")
+        << QStringList{"--variations=3", "--seed=1", "--randomise=gong"};
+    QTest::newRow("unknown lock") << QStringList{"--variations=3", "--seed=1", "--randomise=bell",
+                                                 "--lock=rows,colour"};
+    QTest::newRow("row 11 locked")
+        << QStringList{"--variations=3", "--seed=1", "--randomise=bell", "--lock=row11"};
+    QTest::newRow("seed without variations") << QStringList{"--seed=1", "a.bmp"};
+    QTest::newRow("variations to one output")
+        << QStringList{"--variations=3", "--seed=1", "--randomise=bell", "-o", "x.wav"};
+    QTest::newRow("negative seed")
+        << QStringList{"--variations=3", "--seed=-1", "--randomise=bell"};
 }
 
 void TestRender::usageErrors() {

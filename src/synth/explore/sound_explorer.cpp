@@ -221,7 +221,8 @@ void mutate(ExploredSound& sound, const ExploreLocks& locks, ExploreRandom& rand
         s.HarmonicCount = keep_locked_rows(
             reflect_into(s.HarmonicCount + (random.chance(0.5) ? 1 : -1), 1, kRows), s, locks);
     const int top = nyquist_bound(s);
-    for (int k = 0; k < kRows; ++k) {
+    // Rows out of use keep their numbers until they come into use.
+    for (int k = 0; k < std::min(s.HarmonicCount, kRows); ++k) {
         const auto i = static_cast<std::size_t>(k);
         if (locks.rows[i])
             continue;

@@ -24,9 +24,9 @@ struct ExploredSound {
 void randomise(ExploredSound& sound, SoundCategory category, const ExploreLocks& locks,
                ExploreRandom& random);
 
-/// The sound changed a little: each frequency by up to 3 %, each level by up to 4 points,
-/// each phase by up to 20°; now and then the duration by a second, the number of rows by one,
-/// the rate to a neighbour; the envelope bent, not redrawn. Every walk is kept in range by
+/// The sound changed a little: in each row in use, the frequency by up to 3 %, the level by up to 4
+/// points, each phase by up to 20°; now and then the duration by a second, the number of rows by
+/// one, the rate to a neighbour; the envelope bent, not redrawn. Every walk is kept in range by
 /// reflection, so that mutations in a row keep wandering instead of settling. Locked parts
 /// stay exactly as they are.
 void mutate(ExploredSound& sound, const ExploreLocks& locks, ExploreRandom& random);

@@ -1,0 +1,77 @@
+#include "render/variations.h"
+
+#include "fileio/path_parts.h"
+#include "picture/bitmap_file.h"
+#include "picture/canvas.h"
+#include "picture/envelope_drawing.h"
+#include "qt_path/local_path.h"
+#include "render/input_files.h"
+#include "settings/settings_file.h"
+#include "synth/explore/explore_random.h"
+#include "synth/explore/sound_explorer.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+namespace ondulo {
+
+std::vector<Variation> write_variations(const VariationRequest& request,
+                                        const SampleSettings& start,
+                                        const std::optional<std::string>& picture,
+                                        const std::optional<std::string>& outputDir) {
+    ExploredSound from{start, {}};
+    std::filesystem::path folder = outputDir.value_or(".");
+    std::string name = request.category ? std::string(category_key(*request.category)) : "sound";
+    if (picture) {
+        from.levels = envelope_levels(Canvas(read_picture_file(*picture)).blackMask());
+        const std::filesystem::path path(*picture);
+        name = path.stem().string();
+        if (!outputDir)
+            folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+    }
+    std::filesystem::create_directories(folder);
+    ExploreRandom random(request.seed);
+    std::vector<Variation> written;
+    for (int k = 1; k <= request.count; ++k) {
+        ExploredSound sound = from;
+        if (request.category)
+            randomise(sound, *request.category, request.locks, random);
+        else
+            mutate(sound, request.locks, random);
+        char number[16];
+        std::snprintf(number, sizeof number, "-%03d", k);
+        const std::string base = (folder / (name + number)).string();
+        Canvas canvas(QImage(kPictureColumns, kPictureRows, QImage::Format_RGB32));
+        draw_envelope(canvas, sound.levels);
+        save_bitmap(canvas.image(), from_local_path(base + ".bmp"), canvas.depth());
+        SaveSampleSettings(sound.settings, base + ".set");
+        written.push_back({base + ".bmp", base + ".set", sound.settings});
+    }
+    return written;
+}
+
+std::optional<ExploreLocks> parse_locks(const std::string& list) {
+    ExploreLocks locks;
+    std::istringstream words(list);
+    std::string word;
+    while (std::getline(words, word, ',')) {
+        if (word == "rows")
+            locks.rows.fill(true);
+        else if (word == "envelope")
+            locks.envelope = true;
+        else if (word == "duration")
+            locks.duration = true;
+        else if (word == "format")
+            locks.format = true;
+        else if (word.rfind("row", 0) == 0 && word.size() > 3 && word.size() <= 5 &&
+                 word.find_first_not_of("0123456789", 3) == std::string::npos &&
+                 std::stoi(word.substr(3)) >= 1 && std::stoi(word.substr(3)) <= 10)
+            locks.rows[static_cast<std::size_t>(std::stoi(word.substr(3)) - 1)] = true;
+        else
+            return std::nullopt;
+    }
+    return locks;
+}
+
+} // namespace ondulo
