@@ -32,6 +32,7 @@ ExploreMenu::ExploreMenu(QMenuBar* bar, QAction* before) : QObject(bar) {
     connect(mutateAction, &QAction::triggered, this, &ExploreMenu::mutateRequested);
 
     QMenu* categories = menu->addMenu(QStringLiteral("Категория случайного звука"));
+    categories->menuAction()->setObjectName(QStringLiteral("sound_category"));
     auto* group = new QActionGroup(categories);
     for (const SoundCategory category : kSoundCategories) {
         const std::string_view title = category_title(category);
@@ -44,12 +45,19 @@ ExploreMenu::ExploreMenu(QMenuBar* bar, QAction* before) : QObject(bar) {
     }
 
     QMenu* locks = menu->addMenu(QStringLiteral("Не менять"));
+    locks->menuAction()->setObjectName(QStringLiteral("sound_locks"));
     for (std::size_t k = 0; k < locks_.rows.size(); ++k)
         lockAction(locks, QStringLiteral("Гармоника %1").arg(k + 1), locks_.rows[k]);
     locks->addSeparator();
     lockAction(locks, QStringLiteral("Огибающая"), locks_.envelope);
     lockAction(locks, QStringLiteral("Длительность"), locks_.duration);
     lockAction(locks, QStringLiteral("Частота, каналы и разрядность"), locks_.format);
+
+    menu->addSeparator();
+    libraryAction = menu->addAction(QStringLiteral("Библиотека звуков…"));
+    libraryAction->setObjectName(QStringLiteral("sound_library"));
+    libraryAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    connect(libraryAction, &QAction::triggered, this, &ExploreMenu::libraryRequested);
 }
 
 } // namespace ondulo

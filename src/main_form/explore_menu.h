@@ -11,7 +11,8 @@ class QMenuBar;
 namespace ondulo {
 
 /// The «Звук» menu: a new sound of the chosen category (Ctrl+R), a mutation of the current
-/// one (Ctrl+Shift+R), the category, and the locks that keep parts of the sound as they are.
+/// one (Ctrl+Shift+R), the category, the locks that keep parts of the sound as they are, and
+/// the library of sounds.
 /// The choices live here, for the window's session; opening files does not touch them.
 class ExploreMenu : public QObject {
     Q_OBJECT
@@ -24,10 +25,12 @@ public:
 
     QAction* randomAction = nullptr;
     QAction* mutateAction = nullptr;
+    QAction* libraryAction = nullptr;
 
 signals:
     void randomiseRequested();
     void mutateRequested();
+    void libraryRequested();
 
 private:
     SoundCategory category_ = SoundCategory::Bell;

@@ -7,6 +7,7 @@
 #include "fileio/file_error.h"
 #include "fileio/path_parts.h"
 #include "help_form/help_form.h"
+#include "library/library_window.h"
 #include "look/look.h"
 #include "main_form/explore_menu.h"
 #include "main_form/file_drops.h"
@@ -239,6 +240,7 @@ void TF1::connectHandlers() {
     connect(ui->open_BMP, &QAction::triggered, this, &TF1::OpenBMPClick);
     connect(Explore, &ondulo::ExploreMenu::randomiseRequested, this, &TF1::RandomSoundClick);
     connect(Explore, &ondulo::ExploreMenu::mutateRequested, this, &TF1::MutateClick);
+    connect(Explore, &ondulo::ExploreMenu::libraryRequested, this, &TF1::LibraryClick);
     connect(ui->SaveBMP, &QPushButton::clicked, this, &TF1::SaveBMPClick);
     connect(ui->save_BMP, &QAction::triggered, this, &TF1::SaveBMPClick);
     connect(ui->SaveBMPas, &QPushButton::clicked, this, &TF1::SaveBMPasClick);
@@ -494,18 +496,49 @@ void TF1::MutateClick() {
 
 void TF1::changeWholeSound(
     const std::function<void(ondulo::ExploredSound&, ondulo::ExploreRandom&)>& change) {
-    ondulo::Canvas& canvas = ui->BMP_sample->canvas();
-    ondulo::ExploredSound sound{SampleSettings, ondulo::envelope_levels(canvas.blackMask())};
+    ondulo::ExploredSound sound{SampleSettings,
+                                ondulo::envelope_levels(ui->BMP_sample->canvas().blackMask())};
     ondulo::ExploreRandom random(std::random_device{}());
     change(sound, random);
+    replaceWholeSound(sound, !Explore->locks().envelope);
+}
+
+void TF1::replaceWholeSound(const ondulo::ExploredSound& sound, bool drawEnvelope) {
+    ondulo::Canvas& canvas = ui->BMP_sample->canvas();
     Document.edited();
     pictureHistory_.begin(canvas, &SampleSettings);
-    if (!Explore->locks().envelope)
+    if (drawEnvelope)
         ondulo::draw_envelope(canvas, sound.levels);
     SampleSettings = sound.settings;
     pictureHistory_.end(canvas, &SampleSettings);
     ui->BMP_sample->update();
     DisplaySampleSettings();
+}
+
+void TF1::LibraryClick() {
+    if (Library == nullptr) {
+        Library = new ondulo::LibraryWindow(this, ondulo::shipped_library_folders(),
+                                            ondulo::own_library_folder());
+        connect(Library, &ondulo::LibraryWindow::chosen, this, &TF1::openLibrarySound);
+    }
+    Library->showListed();
+    // To the left of the main window, where the preview's window does not go.
+    Library->move(std::max(0, frameGeometry().left() - Library->frameGeometry().width() - 8),
+                  frameGeometry().top());
+}
+
+void TF1::openLibrarySound(const ondulo::LibrarySound& sound) {
+    guarded([&] {
+        ondulo::SampleSettings settings;
+        ondulo::LoadSampleSettings(settings, ondulo::to_local_path(sound.settings));
+        const ondulo::Canvas picture(ondulo::load_bitmap(sound.picture));
+        replaceWholeSound({settings, ondulo::envelope_levels(picture.blackMask())}, true);
+        // Saved in the working folder under the sound's name: the library stays as it is.
+        PictureFileName = sound.name + ".bmp";
+        SettingsFileName = sound.name + ".set";
+        showPictureFile();
+        showSettingsFile();
+    });
 }
 
 QString TF1::startHint() const {

@@ -30,6 +30,8 @@ class QRadioButton;
 
 namespace ondulo {
 class ExploreMenu;
+class LibraryWindow;
+struct LibrarySound;
 struct ExploredSound;
 class ExploreRandom;
 class PaintBox;
@@ -89,6 +91,11 @@ public:
     ondulo::ExploreMenu* Explore = nullptr;
     void RandomSoundClick();
     void MutateClick();
+    /// «Библиотека звуков» (Ctrl+L): the library's window; a sound chosen there becomes the
+    /// picture and settings, one step to undo, named in the working folder (not yet saved).
+    ondulo::LibraryWindow* Library = nullptr;
+    void LibraryClick();
+    void openLibrarySound(const ondulo::LibrarySound& sound);
 
     // Picture files.
     ondulo::FileDialog OpenBMPDialog = ondulo::kOpenBMPDialog;
@@ -187,6 +194,9 @@ private:
     /// envelope is locked (then the picture stays as it is, pixel for pixel).
     void changeWholeSound(
         const std::function<void(ondulo::ExploredSound&, ondulo::ExploreRandom&)>& change);
+    /// The settings become `sound`'s and, with `drawEnvelope`, the picture its envelope: one
+    /// step to undo.
+    void replaceWholeSound(const ondulo::ExploredSound& sound, bool drawEnvelope);
     /// Shows an open dialog; the confirmed name if its extension is exactly `extension`
     /// (letter case counts), else shows `refusal`. Nothing on a cancel.
     std::optional<QString> chooseFileToOpen(ondulo::FileDialog& dialog, const char* extension,

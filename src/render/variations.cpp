@@ -44,7 +44,9 @@ std::vector<Variation> write_variations(const VariationRequest& request,
         const std::string base = (folder / (name + number)).string();
         Canvas canvas(QImage(kPictureColumns, kPictureRows, QImage::Format_RGB32));
         draw_envelope(canvas, sound.levels);
-        save_bitmap(canvas.image(), from_local_path(base + ".bmp"), canvas.depth());
+        // Black and white only: one bit a pixel.
+        save_bitmap(canvas.image(), from_local_path(base + ".bmp"),
+                    BitmapDepth{1, {Canvas::kBlack, Canvas::kWhite}});
         SaveSampleSettings(sound.settings, base + ".set");
         written.push_back({base + ".bmp", base + ".set", sound.settings});
     }

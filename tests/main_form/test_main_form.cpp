@@ -527,11 +527,9 @@ void TestMainForm::menuMatchesTheLayout() {
         const char* caption;
         const char* shortcut;
     };
-    const QList<Entry> bar{{"open_menu", "Открыть", ""},
-                           {"save_menu", "Сохранить", ""},
-                           {"settings_menu", "Настройки", ""},
-                           {"help_menu", "Справка", ""},
-                           {"exit_menu", "Выход", ""}};
+    const QList<Entry> bar{{"open_menu", "Открыть", ""},       {"save_menu", "Сохранить", ""},
+                           {"settings_menu", "Настройки", ""}, {"sound_menu", "Звук", ""},
+                           {"help_menu", "Справка", ""},       {"exit_menu", "Выход", ""}};
     const QList<QList<Entry>> submenus{
         {{"open_BMP", "Открыть &BMP-файл...", "Ctrl+B"},
          {"open_SET", "Открыть файл настроек звука...", "Ctrl+O"},
@@ -542,6 +540,12 @@ void TestMainForm::menuMatchesTheLayout() {
          {"N2", "Сохранить файл настроек звука как...", "Ctrl+Alt+S"},
          {"WAV1", "Сохранить WAV-файл как...", "Ctrl+V"}},
         {},
+        {{"random_sound", "Случайный звук", "Ctrl+R"},
+         {"mutate_sound", "Мутация", "Ctrl+Shift+R"},
+         {"sound_category", "Категория случайного звука", ""},
+         {"sound_locks", "Не менять", ""},
+         {"", "", ""},
+         {"sound_library", "Библиотека звуков…", "Ctrl+L"}},
         {{"Help", "Помощь", "F1"}, {"", "", ""}, {"about", "О программе", ""}},
     };
     auto* menuBar = control<QMenuBar>(window, "MainMenu1");
@@ -551,7 +555,7 @@ void TestMainForm::menuMatchesTheLayout() {
     QVERIFY(settings->actions().isEmpty());
     QVERIFY(!items.contains(settings->menuAction()) || !settings->menuAction()->isVisible());
     items.removeAll(settings->menuAction());
-    QCOMPARE(items.size(), 4);
+    QCOMPARE(items.size(), 5);
     int item = 0;
     for (int i = 0; i < bar.size(); ++i) {
         if (QString(bar[i].name) == "settings_menu")

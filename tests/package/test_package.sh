@@ -27,6 +27,12 @@ for file in usr/bin/ondulo usr/bin/ondulo-render \
     usr/share/doc/ondulo/copyright usr/share/doc/ondulo/changelog.gz; do
     [[ -f "$work/root/$file" ]] || { echo "missing from the package: $file"; exit 1; }
 done
+# The library of sounds: at least 40 pairs of settings and picture.
+pairs=0
+for set in "$work"/root/usr/share/ondulo/library/*/*.set; do
+    [[ -f "${set%.set}.bmp" ]] && pairs=$((pairs + 1))
+done
+(( pairs >= 40 )) || { echo "the library holds $pairs sounds, not 40 or more"; exit 1; }
 depends=$(dpkg-deb -f "$deb" Depends)
 for needed in fonts-paratype qt6-translations-l10n libqt6widgets6 libqt6dbus6 libpulse0 libsndfile1; do
     [[ "$depends" == *"$needed"* ]] || { echo "Depends lacks $needed: $depends"; exit 1; }
