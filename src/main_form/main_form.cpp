@@ -42,6 +42,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -467,7 +468,7 @@ void TF1::undoPicture() {
     if (pictureHistory_.undo(ui->BMP_sample->canvas(), SampleSettings))
         ui->BMP_sample->update();
     if (SampleSettings != before)
-        DisplaySampleSettings();
+        showWholeSettings();
 }
 
 void TF1::redoPicture() {
@@ -476,7 +477,7 @@ void TF1::redoPicture() {
     if (pictureHistory_.redo(ui->BMP_sample->canvas(), SampleSettings))
         ui->BMP_sample->update();
     if (SampleSettings != before)
-        DisplaySampleSettings();
+        showWholeSettings();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -512,6 +513,14 @@ void TF1::replaceWholeSound(const ondulo::ExploredSound& sound, bool drawEnvelop
     SampleSettings = sound.settings;
     pictureHistory_.end(canvas, &SampleSettings);
     ui->BMP_sample->update();
+    showWholeSettings();
+}
+
+void TF1::showWholeSettings() {
+    for (std::size_t k = 0; k < rows_.size(); ++k) {
+        const QSignalBlocker quiet(rows_[k].enabled);
+        rows_[k].enabled->setChecked(SampleSettings.Harmonics[k].Enabled == 1);
+    }
     DisplaySampleSettings();
 }
 

@@ -197,6 +197,8 @@ private:
     /// The settings become `sound`'s and, with `drawEnvelope`, the picture its envelope: one
     /// step to undo.
     void replaceWholeSound(const ondulo::ExploredSound& sound, bool drawEnvelope);
+    /// The settings shown, the rows' switches included (a new or undone sound sets them).
+    void showWholeSettings();
     /// Shows an open dialog; the confirmed name if its extension is exactly `extension`
     /// (letter case counts), else shows `refusal`. Nothing on a cancel.
     std::optional<QString> chooseFileToOpen(ondulo::FileDialog& dialog, const char* extension,

@@ -4,6 +4,7 @@
 #include "window_fixture.h"
 #include "window_mouse.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -52,6 +53,7 @@ private slots:
     void newSoundIsOneStep_data();
     void newSoundIsOneStep();
     void lockedEnvelopeKeepsThePicture();
+    void newSoundShowsTheRowSwitches();
     void readout_data();
     void readout();
     void readoutFollowsAndHides();
@@ -349,6 +351,20 @@ void TestUndoReadout::newSoundIsOneStep() {
     keys(kUndo);
     keys(kUndo); // the stroke before it
     QVERIFY(!canvas().isBlack(50, 50));
+}
+
+// A row switched off: a new sound switches its rows on, and the switch shows it; an undo
+// shows it off again.
+void TestUndoReadout::newSoundShowsTheRowSwitches() {
+    auto* second = f_->get<QCheckBox>("EditEnabler2");
+    second->click();
+    QCOMPARE(f_->window->SampleSettings.Harmonics[1].Enabled, 0);
+    keys(QKeyCombination(Qt::ControlModifier, Qt::Key_R));
+    QCOMPARE(f_->window->SampleSettings.Harmonics[1].Enabled, 1);
+    QVERIFY(second->isChecked());
+    keys(kUndo);
+    QCOMPARE(f_->window->SampleSettings.Harmonics[1].Enabled, 0);
+    QVERIFY(!second->isChecked());
 }
 
 void TestUndoReadout::lockedEnvelopeKeepsThePicture() {
