@@ -88,6 +88,7 @@ private slots:
     void seekIsTakenUpOnce();
     void voicesAddUp();
     void voicesPastTheMost();
+    void notesFromOutside();
     void onceEndsTheVoice();
     void queueFullKeepsTheSound();
     void engineUnderLoad();
@@ -292,6 +293,34 @@ void TestInstrument::voicesAddUp() {
     QVERIFY(startSamples(s, nodes).repeated(2).contains(tail));
 }
 
+// A second thread's notes (a MIDI input's) play voices beside the window's, taken up as the
+// window's are; it cannot post sounds or seeks.
+void TestInstrument::notesFromOutside() {
+    SampleSettings s = settingsOf(16, 1, 22050, 1);
+    const EnvelopeNodes nodes = rampNodes(16);
+    InstrumentEngine engine;
+    RewindingStream stream(engine, formatOf(s));
+    auto sound = soundOf(s, nodes);
+    QVERIFY(engine.publish(sound));
+    QVERIFY(engine.post(InstrumentEvent::noteOn(1, 0)));
+    stream.wake();
+    stream.play(500);
+    QVERIFY(!engine.postFromOutside(InstrumentEvent::seek(0)));
+    bool posted = false;
+    std::thread outside(
+        [&] { posted = engine.postFromOutside(InstrumentEvent::noteOn(1060, 12, 0.5F)); });
+    outside.join();
+    QVERIFY(posted);
+    QVERIFY(engine.wantsRewind());
+    stream.wake();
+    stream.play(500);
+    QCOMPARE(engine.voices(), 2);
+    QVERIFY(engine.postFromOutside(InstrumentEvent::noteOff(1060)));
+    stream.wake();
+    stream.play(1500);
+    QCOMPARE(engine.voices(), 1);
+}
+
 // A 17th note takes the oldest voice, faded; no more than 16 ever sound.
 void TestInstrument::voicesPastTheMost() {
     SampleSettings s = settingsOf(16, 1, 22050, 1);
@@ -375,6 +404,14 @@ void TestInstrument::engineUnderLoad() {
             rendered += 256;
         }
     });
+    // A MIDI input's thread plays notes all the while.
+    std::thread outside([&] {
+        for (int k = 0; !done.load(); ++k) {
+            engine.postFromOutside(k % 2 == 0 ? InstrumentEvent::noteOn(1000 + k % 7, k % 5)
+                                              : InstrumentEvent::noteOff(1000 + (k - 1) % 7));
+            std::this_thread::yield();
+        }
+    });
     for (int k = 0; k < 2000; ++k) {
         s.Harmonics[0].Amplitude = k % 100;
         s.Duration = 1 + k % 2;
@@ -395,6 +432,7 @@ void TestInstrument::engineUnderLoad() {
         std::this_thread::yield();
     done = true;
     audio.join();
+    outside.join();
     engine.collect();
     QVERIFY(engine.voices() >= 1);
 }

@@ -47,6 +47,13 @@ bool InstrumentEngine::post(const InstrumentEvent& event) {
     return event.type != InstrumentEvent::Type::Sound && events_.push(event);
 }
 
+bool InstrumentEngine::postFromOutside(const InstrumentEvent& event) {
+    using Type = InstrumentEvent::Type;
+    const bool note =
+        event.type == Type::NoteOn || event.type == Type::NoteOff || event.type == Type::Stop;
+    return note && outside_.push(event);
+}
+
 bool InstrumentEngine::publish(std::unique_ptr<const PreviewSound>& sound) {
     if (!sound || !events_.push(InstrumentEvent::soundOf(sound.get())))
         return false;
@@ -63,6 +70,8 @@ void InstrumentEngine::clear() {
     collect();
     while (const auto event = events_.take())
         delete event->sound;
+    while (outside_.take())
+        continue;
     for (std::size_t i = 0; i < heldCount_; ++i)
         delete held_[i].sound;
     heldCount_ = 0;
@@ -126,6 +135,9 @@ void InstrumentEngine::takeEvents() {
             return; // no room for another sound yet: it waits, and what follows it
         events_.pop();
     }
+    // Notes from outside carry no sound: they never wait.
+    while (const auto event = outside_.take())
+        apply(*event);
 }
 
 bool InstrumentEngine::apply(const InstrumentEvent& event) {

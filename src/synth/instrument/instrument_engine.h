@@ -61,6 +61,10 @@ public:
     /// Posts `sound` as the one heard from now on; the engine owns it then. False, leaving it
     /// with the caller, when the queue is full.
     bool publish(std::unique_ptr<const PreviewSound>& sound);
+    /// From one other thread (a MIDI input's): posts a note on, a note off or a stop into a
+    /// queue of its own, taken up with the window's; false when it is full or `event` is of
+    /// another kind.
+    bool postFromOutside(const InstrumentEvent& event);
     /// Frees the descriptions the audio side has given back.
     void collect();
     /// Forgets every voice, event and description. Only while no stream plays the engine.
@@ -80,7 +84,7 @@ public:
 
     void begin(const AudioFormat& format, bool rewinds) override;
     void render(std::uint8_t* out, std::size_t frames) override;
-    bool wantsRewind() const override { return !events_.empty(); }
+    bool wantsRewind() const override { return !events_.empty() || !outside_.empty(); }
     std::int64_t rewind(std::int64_t frames) override;
 
 private:
@@ -110,6 +114,7 @@ private:
     void report(const Voice& lead);
 
     SpscQueue<InstrumentEvent, 1024> events_;
+    SpscQueue<InstrumentEvent, 256> outside_;
     SpscQueue<const PreviewSound*, 512> retired_;
 
     // The audio side's own.
