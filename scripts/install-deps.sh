@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that Ondulo needs to build and run; with --test, also what
-# the test suite needs (a PulseAudio server for the playback test, clang for the fuzzers,
+# the test suite needs (a PulseAudio server for the playback test, a JACK server and its
+# example clients for the MIDI tests, clang for the fuzzers,
 # Valgrind, clang-format, the desktop-file and AppStream validators, the packaging tools, lintian); with
 # --package, what building the Debian package needs.
 # Run as root.
@@ -9,14 +10,15 @@ set -euo pipefail
 packages=(
     build-essential cmake
     qt6-base-dev qt6-base-dev-tools libgl-dev libsndfile1-dev pkg-config
-    qt6-translations-l10n libpulse-dev libtag1-dev
+    qt6-translations-l10n libpulse-dev libtag1-dev librtmidi-dev
     fonts-paratype
 )
 # Packaging: dpkg-shlibdeps reads the dependencies off the binaries, file finds them.
 packaging=(dpkg-dev file)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(pulseaudio pulseaudio-utils clang-14 libclang-rt-14-dev clang-format-14 valgrind
-               desktop-file-utils appstream lintian python3-mutagen dbus-daemon "${packaging[@]}")
+               desktop-file-utils appstream lintian python3-mutagen dbus-daemon jackd2
+               "${packaging[@]}")
 elif [[ "${1:-}" == "--package" ]]; then
     packages+=("${packaging[@]}")
 fi

@@ -5,10 +5,13 @@
 #include "look/look.h"
 #include "player/player_time_text.h"
 #include "preview/place_beside.h"
+#include "preview/preview_midi.h"
 #include "preview/preview_scope.h"
 #include "synth/engine/frame_sums.h"
 #include "texts/refusal_text.h"
 #include "texts/russian_plural.h"
+#include <QComboBox>
+#include <QSpinBox>
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -93,6 +96,12 @@ TPreviewForm::TPreviewForm(ondulo::SoundDocument& document, QWidget* owner,
     switches->addWidget(fromEdit_);
     layout->addLayout(transport);
     layout->addLayout(switches);
+    midi_ = std::make_unique<PreviewMidi>(engine_, *device_, this);
+    auto* midiRow = new QHBoxLayout;
+    midiRow->addWidget(midi_->sourceList(), 1);
+    midiRow->addWidget(midi_->noteBox());
+    layout->addLayout(midiRow);
+    connect(midi_.get(), &PreviewMidi::streamWanted, this, &TPreviewForm::startForOutside);
 
     auto* notes = new QGridLayout;
     notes->setSpacing(2);
@@ -150,6 +159,7 @@ TPreviewForm::TPreviewForm(ondulo::SoundDocument& document, QWidget* owner,
 }
 
 TPreviewForm::~TPreviewForm() {
+    midi_.reset();
     device_->close();
 }
 
@@ -252,6 +262,15 @@ void TPreviewForm::startVoice(int key) {
         device_->wake();
     if (playing_)
         watch_.start();
+    refresh();
+}
+
+void TPreviewForm::startForOutside() {
+    if (device_->running() || closing_.isActive())
+        return;
+    playing_ = true;
+    makeSound(); // a stream opens; the notes waiting in the engine are heard in it
+    watch_.start();
     refresh();
 }
 

@@ -12,6 +12,7 @@
 #include <set>
 #include <vector>
 
+class PreviewMidi;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -79,6 +80,8 @@ private:
     void openStream();
     void closeStream();
     void startVoice(int key);
+    /// A stream for the notes that came from outside (MIDI), without showing the window.
+    void startForOutside();
     void tick();
     void refresh();
     /// "Звучит на 2 полутона выше …": the line while a sound plays.
@@ -119,4 +122,6 @@ private:
     std::int64_t samplesPerNode_ = 0;
     std::int32_t resumeNode_ = 0; ///< where a stream of a new format goes on
     std::int64_t startedAt_ = 0;  ///< the engine's frames written when the last voice started
+    /// The MIDI keyboard; goes first, its threads posting into `engine_`.
+    std::unique_ptr<PreviewMidi> midi_;
 };

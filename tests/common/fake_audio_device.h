@@ -2,6 +2,7 @@
 
 #include "audio/audio_device.h"
 
+#include <atomic>
 #include <vector>
 
 /// A sound output without a server: it remembers the streams asked for, and the test pulls
@@ -27,7 +28,7 @@ public:
         source_ = &source;
         return true;
     }
-    void wake() override { ++wakes; }
+    void wake() override { ++wakes; } // from any thread, as a MIDI input's
     void close() override { source_ = nullptr; }
     bool running() const override { return source_ != nullptr; }
     double latencyMs() const override { return 0; }
@@ -38,16 +39,16 @@ public:
     std::vector<std::uint8_t> pull(std::size_t frames) {
         std::vector<std::uint8_t> out(frames *
                                       static_cast<std::size_t>(formats.back().blockAlign()));
-        source_->render(out.data(), frames);
+        source_.load()->render(out.data(), frames);
         return out;
     }
 
     bool available = true;
     bool stalled = false; ///< a server that has not answered yet
-    int wakes = 0;
+    std::atomic<int> wakes{0};
     std::vector<ondulo::AudioFormat> formats;
 
 private:
-    ondulo::AudioSource* source_ = nullptr;
+    std::atomic<ondulo::AudioSource*> source_{nullptr};
     bool waiting_ = false; ///< as the last open left it
 };

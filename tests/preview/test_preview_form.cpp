@@ -1,6 +1,7 @@
 #include "fake_audio_device.h"
 #include "fake_audio_output.h"
 #include "find_widget.h"
+#include "jack_server.h"
 #include "main_form/main_form.h"
 #include "preview/place_beside.h"
 #include "preview/preview_form.h"
@@ -10,6 +11,7 @@
 #include "work_folder.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -57,6 +59,7 @@ private slots:
     void aNewFormatFadesOutAndIn();
     void documentSaysEachEditOnce_data();
     void documentSaysEachEditOnce();
+    void midiNotesPlayWithoutTheWindow();
     void placedBesideTheMainWindow_data();
     void placedBesideTheMainWindow();
 
@@ -82,6 +85,43 @@ void TestPreviewForm::init() {
 void TestPreviewForm::cleanup() {
     window_.reset();
     folder_.reset();
+}
+
+// A MIDI keyboard (a JACK sequencer here) plays the preview's voices with the window hidden
+// and nothing pressed: its first note opens a stream, which sounds; «MIDI: выключен» lets go.
+void TestPreviewForm::midiNotesPlayWithoutTheWindow() {
+    if (!JackServer::installed())
+        QSKIP("no JACK server here");
+    JackServer jack("ondulo-preview-test");
+    QVERIFY(jack.ready());
+    jack.playSequencer();
+    auto* device = new FakeAudioDevice;
+    TF1 window(dialogs_, std::make_unique<FakeAudioOutput>(), nullptr,
+               std::unique_ptr<ondulo::AudioDevice>(device));
+    auto* sources = findWidget<QComboBox>(*window.PreviewForm, "MidiSources");
+    QVERIFY(sources->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(device->running(), 3000);
+    QVERIFY(!window.PreviewForm->isVisible());
+    QCOMPARE(sources->currentText(), QStringLiteral("MIDI: все входы"));
+    QVERIFY(sources->findText("seq:out") >= 0);
+    // The sequencer's middle C at the sound's own note: the start of the sound's rising
+    // envelope, 440 Hz at 20 %.
+    int loudest = 0;
+    for (int k = 0; k < 40 && loudest < 300; ++k) {
+        const std::vector<std::uint8_t> frames = device->pull(2205);
+        for (std::size_t i = 0; i + 1 < frames.size(); i += 2)
+            loudest = std::max(loudest, std::abs(static_cast<int>(static_cast<std::int16_t>(
+                                            frames[i] | frames[i + 1] << 8))));
+        QTest::qWait(25);
+    }
+    QVERIFY2(loudest >= 300, qPrintable(QString::number(loudest)));
+    // Switched off and stopped, the sequencer's notes open no stream any more.
+    sources->setCurrentIndex(sources->findText(QStringLiteral("MIDI: выключен")));
+    emit sources->activated(sources->currentIndex());
+    window.PreviewForm->stop();
+    QTRY_VERIFY(!device->running());
+    QTest::qWait(1200);
+    QVERIFY(!device->running());
 }
 
 void TestPreviewForm::buttonsOffUntilShown() {

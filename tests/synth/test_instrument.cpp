@@ -305,17 +305,17 @@ void TestInstrument::notesFromOutside() {
     QVERIFY(engine.post(InstrumentEvent::noteOn(1, 0)));
     stream.wake();
     stream.play(500);
-    QVERIFY(!engine.postFromOutside(InstrumentEvent::seek(0)));
+    QVERIFY(!engine.postFromOutside(0, InstrumentEvent::seek(0)));
     bool posted = false;
     std::thread outside(
-        [&] { posted = engine.postFromOutside(InstrumentEvent::noteOn(1060, 12, 0.5F)); });
+        [&] { posted = engine.postFromOutside(3, InstrumentEvent::noteOn(1060, 12, 0.5F)); });
     outside.join();
     QVERIFY(posted);
     QVERIFY(engine.wantsRewind());
     stream.wake();
     stream.play(500);
     QCOMPARE(engine.voices(), 2);
-    QVERIFY(engine.postFromOutside(InstrumentEvent::noteOff(1060)));
+    QVERIFY(engine.postFromOutside(3, InstrumentEvent::noteOff(1060)));
     stream.wake();
     stream.play(1500);
     QCOMPARE(engine.voices(), 1);
@@ -407,8 +407,8 @@ void TestInstrument::engineUnderLoad() {
     // A MIDI input's thread plays notes all the while.
     std::thread outside([&] {
         for (int k = 0; !done.load(); ++k) {
-            engine.postFromOutside(k % 2 == 0 ? InstrumentEvent::noteOn(1000 + k % 7, k % 5)
-                                              : InstrumentEvent::noteOff(1000 + (k - 1) % 7));
+            engine.postFromOutside(1, k % 2 == 0 ? InstrumentEvent::noteOn(1000 + k % 7, k % 5)
+                                                 : InstrumentEvent::noteOff(1000 + (k - 1) % 7));
             std::this_thread::yield();
         }
     });

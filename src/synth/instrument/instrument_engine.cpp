@@ -47,11 +47,12 @@ bool InstrumentEngine::post(const InstrumentEvent& event) {
     return event.type != InstrumentEvent::Type::Sound && events_.push(event);
 }
 
-bool InstrumentEngine::postFromOutside(const InstrumentEvent& event) {
+bool InstrumentEngine::postFromOutside(int lane, const InstrumentEvent& event) {
     using Type = InstrumentEvent::Type;
     const bool note =
         event.type == Type::NoteOn || event.type == Type::NoteOff || event.type == Type::Stop;
-    return note && outside_.push(event);
+    return note && lane >= 0 && lane < kOutsideLanes &&
+           outside_[static_cast<std::size_t>(lane)].push(event);
 }
 
 bool InstrumentEngine::publish(std::unique_ptr<const PreviewSound>& sound) {
@@ -70,8 +71,6 @@ void InstrumentEngine::clear() {
     collect();
     while (const auto event = events_.take())
         delete event->sound;
-    while (outside_.take())
-        continue;
     for (std::size_t i = 0; i < heldCount_; ++i)
         delete held_[i].sound;
     heldCount_ = 0;
@@ -116,6 +115,11 @@ void InstrumentEngine::render(std::uint8_t* out, std::size_t frames) {
     }
 }
 
+bool InstrumentEngine::wantsRewind() const {
+    return !events_.empty() || std::any_of(outside_.begin(), outside_.end(),
+                                           [](const auto& lane) { return !lane.empty(); });
+}
+
 std::int64_t InstrumentEngine::rewind(std::int64_t frames) {
     // The first block not yet heard, and not before events were last taken up.
     const std::int64_t back = history_.restore(state_, rendered_, frames, floor_);
@@ -136,8 +140,9 @@ void InstrumentEngine::takeEvents() {
         events_.pop();
     }
     // Notes from outside carry no sound: they never wait.
-    while (const auto event = outside_.take())
-        apply(*event);
+    for (auto& lane : outside_)
+        while (const auto event = lane.take())
+            apply(*event);
 }
 
 bool InstrumentEngine::apply(const InstrumentEvent& event) {

@@ -61,10 +61,13 @@ public:
     /// Posts `sound` as the one heard from now on; the engine owns it then. False, leaving it
     /// with the caller, when the queue is full.
     bool publish(std::unique_ptr<const PreviewSound>& sound);
-    /// From one other thread (a MIDI input's): posts a note on, a note off or a stop into a
-    /// queue of its own, taken up with the window's; false when it is full or `event` is of
-    /// another kind.
-    bool postFromOutside(const InstrumentEvent& event);
+    /// The threads other than the window's that may post notes, each into a queue of its own.
+    static constexpr int kOutsideLanes = 8;
+    /// From another thread (a MIDI input's), the only one posting into `lane`: a note on, a
+    /// note off or a stop, taken up with the window's events; false when its queue is full or
+    /// `event` is of another kind. What waits there outlives `clear`: a note that asks for a
+    /// stream to open is heard once it has.
+    bool postFromOutside(int lane, const InstrumentEvent& event);
     /// Frees the descriptions the audio side has given back.
     void collect();
     /// Forgets every voice, event and description. Only while no stream plays the engine.
@@ -84,7 +87,7 @@ public:
 
     void begin(const AudioFormat& format, bool rewinds) override;
     void render(std::uint8_t* out, std::size_t frames) override;
-    bool wantsRewind() const override { return !events_.empty() || !outside_.empty(); }
+    bool wantsRewind() const override;
     std::int64_t rewind(std::int64_t frames) override;
 
 private:
@@ -114,7 +117,7 @@ private:
     void report(const Voice& lead);
 
     SpscQueue<InstrumentEvent, 1024> events_;
-    SpscQueue<InstrumentEvent, 256> outside_;
+    std::array<SpscQueue<InstrumentEvent, 256>, kOutsideLanes> outside_;
     SpscQueue<const PreviewSound*, 512> retired_;
 
     // The audio side's own.

@@ -1,0 +1,145 @@
+#include "midi/midi_input.h"
+
+#include <RtMidi.h>
+#include <algorithm>
+#include <array>
+#include <unistd.h>
+
+namespace ondulo {
+
+namespace {
+
+constexpr const char* kClient = "Ondulo";
+constexpr const char* kPort = "MIDI in";
+
+// RtMidi's warnings (a JACK server not running, …) are not printed: what they mean is shown.
+void quiet(RtMidiError::Type, const std::string&, void*) {}
+
+} // namespace
+
+struct MidiInput::Connection {
+    MidiInput* owner = nullptr;
+    std::string name;
+    int lane = 0;
+    MidiInterpreter interpreter;
+    std::unique_ptr<RtMidiIn> in;
+};
+
+MidiInput::MidiInput(Listener& listener) : listener_(listener) {
+    open();
+}
+
+MidiInput::~MidiInput() {
+    // Each input's thread ends with it, before the listener can go.
+    connections_.clear();
+}
+
+// The first system that answers: the ALSA sequencer, else a running JACK server.
+void MidiInput::open() {
+    std::vector<RtMidi::Api> apis;
+    RtMidi::getCompiledApi(apis);
+    for (const RtMidi::Api api : apis) {
+        if (api != RtMidi::LINUX_ALSA && api != RtMidi::UNIX_JACK)
+            continue;
+        // Without the sequencer's device there is no ALSA MIDI: not asked, not complained of.
+        if (api == RtMidi::LINUX_ALSA && ::access("/dev/snd/seq", R_OK | W_OK) != 0)
+            continue;
+        try {
+            auto probe = std::make_unique<RtMidiIn>(api, kClient);
+            // A JACK client without a server opens without complaint; its virtual port does not.
+            bool answers = true;
+            probe->setErrorCallback(
+                [](RtMidiError::Type type, const std::string&, void* flag) {
+                    if (type != RtMidiError::WARNING && type != RtMidiError::DEBUG_WARNING)
+                        *static_cast<bool*>(flag) = false;
+                },
+                &answers);
+            if (api == RtMidi::UNIX_JACK) {
+                probe->openVirtualPort("probe");
+                probe->closePort();
+            }
+            probe->setErrorCallback(quiet);
+            if (!answers)
+                continue;
+            probe_ = std::move(probe);
+            api_ = api;
+            system_ = api == RtMidi::LINUX_ALSA ? "ALSA" : "JACK";
+            return;
+        } catch (const RtMidiError&) {
+        }
+    }
+}
+
+std::vector<std::string> MidiInput::sources() {
+    std::vector<std::string> names;
+    if (!probe_)
+        return names;
+    const unsigned count = probe_->getPortCount();
+    for (unsigned i = 0; i < count; ++i) {
+        std::string name = probe_->getPortName(i);
+        // Not our own ports, nor the probe's.
+        if (name.rfind(kClient, 0) != 0)
+            names.push_back(std::move(name));
+    }
+    return names;
+}
+
+void MidiInput::follow(const std::optional<std::string>& only) {
+    if (!probe_)
+        return;
+    std::vector<std::string> wanted;
+    for (std::string& name : sources())
+        if (!only || name == *only)
+            wanted.push_back(std::move(name));
+    // Sources gone, or no longer wanted, are let go.
+    std::erase_if(connections_, [&wanted](const std::unique_ptr<Connection>& c) {
+        return std::find(wanted.begin(), wanted.end(), c->name) == wanted.end();
+    });
+    for (const std::string& name : wanted) {
+        const bool have = std::any_of(connections_.begin(), connections_.end(),
+                                      [&name](const auto& c) { return c->name == name; });
+        if (have || connections_.size() >= static_cast<std::size_t>(kMaxSources))
+            continue;
+        std::array<bool, kMaxSources> used{};
+        for (const auto& c : connections_)
+            used[static_cast<std::size_t>(c->lane)] = true;
+        auto connection = std::make_unique<Connection>();
+        connection->owner = this;
+        connection->name = name;
+        connection->lane =
+            static_cast<int>(std::find(used.begin(), used.end(), false) - used.begin());
+        try {
+            connection->in = std::make_unique<RtMidiIn>(static_cast<RtMidi::Api>(api_), kClient);
+            connection->in->setErrorCallback(quiet);
+            const unsigned count = connection->in->getPortCount();
+            for (unsigned i = 0; i < count; ++i)
+                if (connection->in->getPortName(i) == name) {
+                    connection->in->setCallback(received, connection.get());
+                    connection->in->ignoreTypes(true, true, true);
+                    connection->in->openPort(i, kPort);
+                    connections_.push_back(std::move(connection));
+                    break;
+                }
+        } catch (const RtMidiError&) {
+            // A source that went in the meantime: tried again on the next call.
+        }
+    }
+}
+
+std::vector<std::string> MidiInput::connected() const {
+    std::vector<std::string> names;
+    for (const auto& c : connections_)
+        names.push_back(c->name);
+    return names;
+}
+
+// On the source's MIDI thread.
+void MidiInput::received(double, std::vector<unsigned char>* message, void* data) {
+    auto* connection = static_cast<Connection*>(data);
+    connection->interpreter.read(
+        message->data(), message->size(), [connection](const MidiAction& action) {
+            connection->owner->listener_.midiAction(connection->lane, action);
+        });
+}
+
+} // namespace ondulo

@@ -1,0 +1,115 @@
+#include "preview/preview_midi.h"
+
+#include "audio/audio_device.h"
+#include "synth/instrument/instrument_engine.h"
+
+#include <QComboBox>
+#include <QSignalBlocker>
+#include <QSpinBox>
+
+namespace {
+
+constexpr int kPollMs = 30;
+constexpr int kFollowTicks = 1000 / kPollMs; ///< sources looked for about every second
+
+const QString kAllSources = QStringLiteral("MIDI: все входы");
+const QString kNoSources = QStringLiteral("MIDI: выключен");
+
+} // namespace
+
+PreviewMidi::PreviewMidi(ondulo::InstrumentEngine& engine, ondulo::AudioDevice& device,
+                         QWidget* parent)
+    : engine_(engine), device_(device) {
+    sources_ = new QComboBox(parent);
+    sources_->setObjectName(QStringLiteral("MidiSources"));
+    note_ = new QSpinBox(parent);
+    note_->setObjectName(QStringLiteral("MidiNote"));
+    note_->setRange(0, 127);
+    note_->setValue(kDefaultNote);
+    note_->setPrefix(QStringLiteral("нота "));
+    note_->setToolTip(QStringLiteral("Нота MIDI, на которой звук звучит на своих частотах "
+                                     "(60 — до первой октавы)"));
+    connect(note_, &QSpinBox::valueChanged, this, [this](int note) { baseNote_.store(note); });
+
+    input_ = std::make_unique<ondulo::MidiInput>(static_cast<Listener&>(*this));
+    if (input_->system().empty()) {
+        sources_->addItem(QStringLiteral("MIDI: нет системы MIDI"));
+        sources_->setEnabled(false);
+        note_->setEnabled(false);
+        return;
+    }
+    sources_->addItem(kAllSources);
+    sources_->addItem(kNoSources);
+    connect(sources_, &QComboBox::activated, this, &PreviewMidi::follow);
+    poll_.setInterval(kPollMs);
+    connect(&poll_, &QTimer::timeout, this, &PreviewMidi::poll);
+    poll_.start();
+    follow();
+}
+
+PreviewMidi::~PreviewMidi() {
+    input_.reset();
+}
+
+// On a MIDI thread: nothing here waits.
+void PreviewMidi::midiAction(int lane, const ondulo::MidiAction& action) {
+    using Kind = ondulo::MidiAction::Kind;
+    ondulo::InstrumentEvent event;
+    switch (action.kind) {
+    case Kind::NoteOn:
+        event = ondulo::InstrumentEvent::noteOn(kFirstKey + action.note,
+                                                action.note - baseNote_.load(), action.velocity);
+        break;
+    case Kind::NoteOff:
+        event = ondulo::InstrumentEvent::noteOff(kFirstKey + action.note);
+        break;
+    case Kind::AllOff:
+        event = ondulo::InstrumentEvent::stop();
+        break;
+    case Kind::Bend:
+        return; // voices play whole semitones
+    }
+    if (!engine_.postFromOutside(lane, event))
+        return;
+    if (device_.running())
+        device_.wake();
+    else if (action.kind == Kind::NoteOn)
+        wanted_.store(true);
+}
+
+void PreviewMidi::poll() {
+    if (wanted_.exchange(false) && !device_.running())
+        emit streamWanted();
+    if (++ticks_ >= kFollowTicks) {
+        ticks_ = 0;
+        follow();
+    }
+}
+
+// The sources as chosen, the list as they are now.
+void PreviewMidi::follow() {
+    const QString chosen = sources_->currentText();
+    if (chosen == kNoSources) {
+        input_->follow(std::string()); // no source has an empty name
+    } else if (chosen == kAllSources) {
+        input_->follow(std::nullopt);
+    } else {
+        input_->follow(chosen.toStdString());
+    }
+    QStringList names{kAllSources};
+    for (const std::string& name : input_->sources())
+        names << QString::fromStdString(name);
+    // A source chosen and gone (a keyboard unplugged) stays chosen, for when it comes back.
+    if (!names.contains(chosen) && chosen != kNoSources)
+        names << chosen;
+    names << kNoSources;
+    QStringList shown;
+    for (int i = 0; i < sources_->count(); ++i)
+        shown << sources_->itemText(i);
+    if (shown == names)
+        return;
+    const QSignalBlocker quiet(sources_);
+    sources_->clear();
+    sources_->addItems(names);
+    sources_->setCurrentText(chosen);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "midi/midi_input.h"
+
+#include <QObject>
+#include <QTimer>
+#include <atomic>
+#include <memory>
+
+class QComboBox;
+class QSpinBox;
+class QWidget;
+
+namespace ondulo {
+class AudioDevice;
+class InstrumentEngine;
+} // namespace ondulo
+
+/// The preview's MIDI keyboard: Ondulo's MIDI input, whose notes go from the MIDI threads
+/// straight into the engine (voices of keys kFirstKey + note, transposed from the note the
+/// sound plays at its own frequencies), waking the audio side, or asking the window for a
+/// stream when none is open. Its list chooses the sources («MIDI: все входы», one, or none)
+/// and says when there is no MIDI system; new sources are followed every second.
+class PreviewMidi : public QObject, private ondulo::MidiInput::Listener {
+    Q_OBJECT
+public:
+    static constexpr int kFirstKey = 1000;
+    static constexpr int kDefaultNote = 60; ///< middle C
+
+    /// Its controls are made as children of `parent`; it must go before `engine` and `device`.
+    PreviewMidi(ondulo::InstrumentEngine& engine, ondulo::AudioDevice& device, QWidget* parent);
+    ~PreviewMidi() override;
+
+    QComboBox* sourceList() const { return sources_; }
+    QSpinBox* noteBox() const { return note_; }
+    /// The sources connected now.
+    std::vector<std::string> connected() const { return input_->connected(); }
+
+signals:
+    /// A note came while no stream plays.
+    void streamWanted();
+
+private:
+    void midiAction(int lane, const ondulo::MidiAction& action) override;
+    void poll();
+    void follow();
+
+    ondulo::InstrumentEngine& engine_;
+    ondulo::AudioDevice& device_;
+    QComboBox* sources_ = nullptr;
+    QSpinBox* note_ = nullptr;
+    std::atomic<int> baseNote_{kDefaultNote};
+    std::atomic<bool> wanted_{false};
+    QTimer poll_;
+    int ticks_ = 0;
+    std::unique_ptr<ondulo::MidiInput> input_; ///< last: its threads end first
+};

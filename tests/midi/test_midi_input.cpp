@@ -1,0 +1,80 @@
+#include "jack_server.h"
+#include "midi/midi_input.h"
+
+#include <QStandardPaths>
+#include <QtTest>
+#include <mutex>
+
+using namespace ondulo;
+
+namespace {
+
+// What the input gives, gathered from its threads.
+class Gathered : public MidiInput::Listener {
+public:
+    void midiAction(int lane, const MidiAction& action) override {
+        const std::lock_guard lock(mutex_);
+        actions_.push_back({lane, action});
+    }
+    std::vector<std::pair<int, MidiAction>> taken() {
+        const std::lock_guard lock(mutex_);
+        return actions_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::pair<int, MidiAction>> actions_;
+};
+
+} // namespace
+
+class TestMidiInput : public QObject {
+    Q_OBJECT
+private slots:
+    void noMidiSystemIsSaid();
+    void jackSourcesPlay();
+};
+
+// With no sequencer and no JACK server, the input says there is no MIDI system and does
+// nothing else.
+void TestMidiInput::noMidiSystemIsSaid() {
+    qputenv("JACK_DEFAULT_SERVER", "ondulo-no-such-server");
+    Gathered gathered;
+    MidiInput input(gathered);
+    if (input.system() == "ALSA")
+        QSKIP("this machine has an ALSA sequencer");
+    QCOMPARE(input.system(), std::string());
+    QVERIFY(input.sources().empty());
+    input.follow(std::nullopt);
+    QVERIFY(input.connected().empty());
+}
+
+// Through a JACK server: the input finds the sequencer, connects itself, and its notes come
+// in as note on and off; told to take another source only, it lets go.
+void TestMidiInput::jackSourcesPlay() {
+    if (!JackServer::installed())
+        QSKIP("no JACK server here");
+    JackServer jack("ondulo-test");
+    QVERIFY(jack.ready());
+    jack.playSequencer();
+    Gathered gathered;
+    MidiInput input(gathered);
+    if (input.system() == "ALSA")
+        QSKIP("this machine has an ALSA sequencer, which comes first");
+    QCOMPARE(input.system(), std::string("JACK"));
+    const std::vector<std::string> sources = input.sources();
+    QVERIFY(std::find(sources.begin(), sources.end(), "seq:out") != sources.end());
+    input.follow(std::nullopt);
+    QCOMPARE(input.connected(), std::vector<std::string>{"seq:out"});
+    QTRY_VERIFY_WITH_TIMEOUT(gathered.taken().size() >= 4, 3000);
+    const auto actions = gathered.taken();
+    QCOMPARE(actions[0].first, 0);
+    QVERIFY(actions[0].second.kind == MidiAction::Kind::NoteOn);
+    QCOMPARE(actions[0].second.note, 60);
+    QVERIFY(actions[1].second.kind == MidiAction::Kind::NoteOff);
+    input.follow(std::string("nothing:there"));
+    QVERIFY(input.connected().empty());
+}
+
+QTEST_GUILESS_MAIN(TestMidiInput)
+#include "test_midi_input.moc"
