@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that Ondulo needs to build and run; with --test, also what
 # the test suite needs (a PulseAudio server for the playback test, a JACK server and its
-# example clients for the MIDI tests, clang for the fuzzers,
+# example clients for the MIDI tests and the benchmark, clang for the fuzzers,
 # Valgrind, clang-format, the desktop-file and AppStream validators, the packaging tools, lintian); with
 # --package, what building the Debian package needs.
 # Run as root.
@@ -18,6 +18,7 @@ packaging=(dpkg-dev file)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(pulseaudio pulseaudio-utils clang-14 libclang-rt-14-dev clang-format-14 valgrind
                desktop-file-utils appstream lintian python3-mutagen dbus-daemon jackd2
+               libjack-jackd2-dev
                "${packaging[@]}")
 elif [[ "${1:-}" == "--package" ]]; then
     packages+=("${packaging[@]}")

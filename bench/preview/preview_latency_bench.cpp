@@ -17,13 +17,17 @@
 // per cent of one core.
 // The figures include the recording path (a read of 1 ms and the record stream's latency,
 // printed beside them), so they are upper bounds of what a listener would hear.
-// Usage: preview_latency_bench [--presses N] [--edits N] [--soak-seconds S] [--seed N]
+// Usage: preview_latency_bench [--presses N] [--midi-notes N] [--edits N] [--soak-seconds S]
+//                              [--seed N]
 //        (defaults 200, 200, 600, 1).
 #include "audio/pulse_device.h"
 #include "main_form/main_form.h"
 #include "main_form/picture_box.h"
 #include "main_form/user_dialogs.h"
 #include "monitor_recorder.h"
+#ifdef ONDULO_BENCH_JACK
+#include "jack_midi_sender.h"
+#endif
 #include "preview/preview_form.h"
 #include "private_sound_server.h"
 #include "synth/instrument/instrument_engine.h"
@@ -160,6 +164,10 @@ public:
           output_(output), recorder_(recorder), random_(seed) {}
 
     Figures keyToSound(int presses);
+#ifdef ONDULO_BENCH_JACK
+    /// From a MIDI note sent through JACK (the start of its cycle) to its sound, `notes` times.
+    Figures midiToSound(int notes, JackMidiSender& jack);
+#endif
     struct Edits {
         Figures harmonic, envelope, all;
     };
@@ -193,9 +201,15 @@ public:
     int busyThreads = 0; ///< threads kept busy beside the soak and the clicks
 
 private:
-    int uniform(int low, int high) { return std::uniform_int_distribution(low, high)(random_); }
-    QLineEdit* edit(const char* name) { return window_.findChild<QLineEdit*>(name); }
-    QCheckBox* box(const char* name) { return form_.findChild<QCheckBox*>(name); }
+    int uniform(int low, int high) {
+        return std::uniform_int_distribution(low, high)(random_);
+    }
+    QLineEdit* edit(const char* name) {
+        return window_.findChild<QLineEdit*>(name);
+    }
+    QCheckBox* box(const char* name) {
+        return form_.findChild<QCheckBox*>(name);
+    }
     // Types `text` over the whole of `name`'s text, in one key event.
     void type(const char* name, const QString& text) {
         QLineEdit* line = edit(name);
@@ -450,6 +464,33 @@ Bench::Clicks Bench::clicks(const char* what, int seconds) {
     return result;
 }
 
+#ifdef ONDULO_BENCH_JACK
+Figures Bench::midiToSound(int notes, JackMidiSender& jack) {
+    // The burst of keyToSound, played once at each note from its start.
+    type("Edit1", "440");
+    type("Edit11", "50");
+    picture(0, 19, 0);
+    box("RepeatBox")->setChecked(false);
+    form_.play(0);
+    run(1500);
+    Figures figures;
+    for (int k = 0; k < notes; ++k) {
+        run(uniform(150, 400));
+        const int note = 60 + uniform(0, 12);
+        const auto event = jack.send(note, 100);
+        if (!event) {
+            figures.add(std::nullopt, false);
+            continue;
+        }
+        bool loud = false;
+        figures.add(heardAfter(*event, loud), loud);
+        jack.send(note, 0);
+    }
+    form_.stop();
+    return figures;
+}
+#endif
+
 Figures Bench::playerToSilence(int times) {
     // A 441 Hz tone at half of full scale for 5 s, as Start writes it, played by the player.
     tone441();
@@ -564,6 +605,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "preview_latency_bench: recording: %s\n", error.c_str());
         return 1;
     }
+#ifdef ONDULO_BENCH_JACK
+    // Before the window: its MIDI input looks for a JACK server as it starts.
+    const int midiNotes = argument(argc, argv, "--midi-notes", presses);
+    JackMidiSender jack;
+    std::string jackError;
+    const bool midi = midiNotes > 0 && jack.start(jackError);
+    if (midiNotes > 0 && !midi)
+        std::fprintf(stderr, "preview_latency_bench: MIDI not measured: %s\n", jackError.c_str());
+#endif
     // The window in a folder of its own, which its start-up fills.
     QTemporaryDir folder;
     QDir::setCurrent(folder.path());
@@ -585,6 +635,19 @@ int main(int argc, char** argv) {
     Bench bench(window, pulse, recorder, seed);
     std::fprintf(stderr, "key -> sound: %d presses\n", presses);
     const Figures keys = bench.keyToSound(presses);
+#ifdef ONDULO_BENCH_JACK
+    Figures midiFigures;
+    if (midi) {
+        // The input connects itself to new sources about every second.
+        for (int k = 0; k < 50 && !jack.connected(); ++k)
+            run(100);
+        std::fprintf(stderr, "MIDI note -> sound: %d notes\n", midiNotes);
+        if (jack.connected())
+            midiFigures = bench.midiToSound(midiNotes, jack);
+        else
+            std::fprintf(stderr, "preview_latency_bench: Ondulo's MIDI input did not connect\n");
+    }
+#endif
     std::fprintf(stderr, "edit -> sound: %d edits\n", edits);
     const Bench::Edits edited = bench.editToSound(edits);
     window.PreviewForm->play(0);
@@ -614,10 +677,21 @@ int main(int argc, char** argv) {
                 "unheard) | goal |\n");
     std::printf("|---|---|---|---|---|---|---|---|\n");
     keys.row("key -> sound", "p95 <= 10 ms");
+#ifdef ONDULO_BENCH_JACK
+    if (!midiFigures.ms.empty())
+        midiFigures.row("MIDI note (JACK) -> sound", "p95 <= 10 ms, p95 - p5 <= 2 ms");
+#endif
     edited.all.row("edit -> sound", "p95 <= 15 ms");
     edited.harmonic.row("... a harmonic 0 -> 100 %", "");
     edited.envelope.row("... a column silent -> full", "");
     player.row("«Пауза», «Стоп» -> silence", "p95 <= 30 ms");
+#ifdef ONDULO_BENCH_JACK
+    if (!midiFigures.ms.empty())
+        std::printf("\nMIDI note -> sound: p5 %.1f ms, p95 %.1f ms: jitter (p95 - p5) %.1f ms "
+                    "(goal <= 2 ms); JACK dummy backend, 128 frames at 48 kHz.\n",
+                    midiFigures.percentile(0.05), midiFigures.percentile(0.95),
+                    midiFigures.percentile(0.95) - midiFigures.percentile(0.05));
+#endif
     std::printf(
         "\n| every 10 ms, %d s, renders beside%s | changes | steps beyond the fade's bound | "
         "largest step | bound | underruns | goal |\n|---|---|---|---|---|---|---|\n",
