@@ -237,6 +237,16 @@ private:
         type("Edit21", "0");
         picture(0, 440, 0);
     }
+    /// A burst of 20 columns at the start of a second's silence, played once: each note
+    /// plays it from its start, transposed. The preview plays, silent.
+    void burstOnce() {
+        type("Edit1", "440");
+        type("Edit11", "50");
+        picture(0, 19, 0);
+        box("RepeatBox")->setChecked(false);
+        form_.play(0);
+        run(1500);
+    }
     /// The preview looping, the playhead moved by strokes when `fromEdit`, heard a moment.
     void playLoop(bool fromEdit) {
         box("RepeatBox")->setChecked(true);
@@ -287,14 +297,7 @@ std::optional<double> Bench::heardAfter(Clock::time_point event, bool& loud) {
 }
 
 Figures Bench::keyToSound(int presses) {
-    // A burst of 20 columns at the start of a second's silence, played once: each key plays it
-    // from its start, transposed.
-    type("Edit1", "440");
-    type("Edit11", "50");
-    picture(0, 19, 0);
-    box("RepeatBox")->setChecked(false);
-    form_.play(0);
-    run(1500);
+    burstOnce();
     Figures figures;
     for (int k = 0; k < presses; ++k) {
         run(uniform(150, 400));
@@ -466,13 +469,7 @@ Bench::Clicks Bench::clicks(const char* what, int seconds) {
 
 #ifdef ONDULO_BENCH_JACK
 Figures Bench::midiToSound(int notes, JackMidiSender& jack) {
-    // The burst of keyToSound, played once at each note from its start.
-    type("Edit1", "440");
-    type("Edit11", "50");
-    picture(0, 19, 0);
-    box("RepeatBox")->setChecked(false);
-    form_.play(0);
-    run(1500);
+    burstOnce();
     Figures figures;
     for (int k = 0; k < notes; ++k) {
         run(uniform(150, 400));
