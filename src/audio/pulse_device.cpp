@@ -120,14 +120,16 @@ void PulseDevice::serve(std::size_t bytes) {
         // Without the server's time the source takes it up after what is buffered.
         pa_usec_t played = 0;
         std::int64_t unplayed = 0;
+        StreamClock clock;
         if (pa_stream_get_time(stream_, &played) == 0) {
             const std::int64_t afterUs =
                 std::int64_t{kRewindAfterMs} * 1000 +
                 std::min(2 * transportUs_.value(now), std::int64_t{kRewindSlackMs} * 1000);
             const std::int64_t rate = format_.sampleRate;
-            unplayed = written_ - (static_cast<std::int64_t>(played) + afterUs) * rate / 1'000'000;
+            clock = {now, written_ - static_cast<std::int64_t>(played) * rate / 1'000'000};
+            unplayed = clock.unheard - afterUs * rate / 1'000'000;
         }
-        const std::int64_t back = source_->rewind(std::max<std::int64_t>(unplayed, 0));
+        const std::int64_t back = source_->rewind(std::max<std::int64_t>(unplayed, 0), clock);
         const std::int64_t frameBytes = format_.blockAlign();
         if (back > 0)
             write(static_cast<std::size_t>(back * frameBytes), (written_ - back) * frameBytes,

@@ -121,7 +121,7 @@ void FileSource::render(std::uint8_t* out, std::size_t frames) {
     ended_.store(state_.frame >= fileFrames_, std::memory_order_relaxed);
 }
 
-std::int64_t FileSource::rewind(std::int64_t frames) {
+std::int64_t FileSource::rewind(std::int64_t frames, const StreamClock&) {
     const std::int64_t back = history_.restore(state_, rendered_, frames, floor_);
     takeEvents();
     floor_ = rendered_;

@@ -55,7 +55,7 @@ public:
     void begin(const AudioFormat& format, bool rewinds) override;
     void render(std::uint8_t* out, std::size_t frames) override;
     bool wantsRewind() const override { return !events_.empty(); }
-    std::int64_t rewind(std::int64_t frames) override;
+    std::int64_t rewind(std::int64_t frames, const StreamClock& clock) override;
 
 private:
     struct State {

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <chrono>
 
 namespace {
 
@@ -54,22 +55,28 @@ PreviewMidi::~PreviewMidi() {
 // On a MIDI thread: nothing here waits.
 void PreviewMidi::midiAction(int lane, const ondulo::MidiAction& action) {
     using Kind = ondulo::MidiAction::Kind;
-    ondulo::InstrumentEvent event;
+    using ondulo::InstrumentEvent;
+    const std::int64_t arrivedUs = std::chrono::duration_cast<std::chrono::microseconds>(
+                                       std::chrono::steady_clock::now().time_since_epoch())
+                                       .count();
+    InstrumentEvent event;
     switch (action.kind) {
     case Kind::NoteOn:
-        event = ondulo::InstrumentEvent::noteOn(kFirstKey + action.note,
-                                                action.note - baseNote_.load(), action.velocity);
+        event = InstrumentEvent::noteOn(kFirstKey + action.note, action.note - baseNote_.load(),
+                                        action.velocity);
         break;
     case Kind::NoteOff:
-        event = ondulo::InstrumentEvent::noteOff(kFirstKey + action.note);
+        event = InstrumentEvent::noteOff(kFirstKey + action.note);
         break;
     case Kind::AllOff:
-        event = ondulo::InstrumentEvent::stop();
+        // The keyboard's notes only: the window's keys are not its own.
+        event = InstrumentEvent::notesOff(kFirstKey, kFirstKey + 127);
         break;
     case Kind::Bend:
-        return; // voices play whole semitones
+        event = InstrumentEvent::bent(static_cast<float>(action.semitones));
+        break;
     }
-    if (!engine_.postFromOutside(lane, event))
+    if (!engine_.postFromOutside(lane, event.at(arrivedUs + kDelayUs)))
         return;
     if (device_.running())
         device_.wake();

@@ -16,9 +16,10 @@ class AudioDevice;
 class InstrumentEngine;
 } // namespace ondulo
 
-/// The preview's MIDI keyboard: Ondulo's MIDI input, whose notes go from the MIDI threads
-/// straight into the engine (voices of keys kFirstKey + note, transposed from the note the
-/// sound plays at its own frequencies), waking the audio side, or asking the window for a
+/// The preview's MIDI keyboard: Ondulo's MIDI input, whose notes, bends and all-notes-off go
+/// from the MIDI threads straight into the engine, each due a fixed time after it arrived
+/// (voices of keys kFirstKey + note, transposed from the note the sound plays at its own
+/// frequencies), waking the audio side, or asking the window for a
 /// stream when none is open. Its list chooses the sources («MIDI: все входы», one, or none)
 /// and says when there is no MIDI system; new sources are followed every second.
 class PreviewMidi : public QObject, private ondulo::MidiInput::Listener {
@@ -26,6 +27,11 @@ class PreviewMidi : public QObject, private ondulo::MidiInput::Listener {
 public:
     static constexpr int kFirstKey = 1000;
     static constexpr int kDefaultNote = 60; ///< middle C
+    /// How long after it arrives each message is heard, in microseconds: always as long, so
+    /// that notes keep the timing they were played with. Longer than the audio side needs to
+    /// take a message up and rewrite what the server has buffered (about 7 ms); a message
+    /// that could not be heard by then is heard as soon as it can.
+    static constexpr std::int64_t kDelayUs = 8000;
 
     /// Its controls are made as children of `parent`; it must go before `engine` and `device`.
     PreviewMidi(ondulo::InstrumentEngine& engine, ondulo::AudioDevice& device, QWidget* parent);

@@ -9,7 +9,8 @@
 
 // A device as the sound server is one: it keeps `bufferMs` written ahead of what it plays, in
 // requests of 5 ms, and when woken lets the source rewind what it has not played (after a
-// margin) and writes it again. `heard` is what it played.
+// margin) and writes it again, telling it which frame is heard when. `heard` is what it
+// played.
 class RewindingStream {
 public:
     RewindingStream(ondulo::AudioSource& source, const ondulo::AudioFormat& format,
@@ -34,7 +35,8 @@ public:
             return;
         const std::int64_t margin = format_.sampleRate * 4 / 1000;
         const std::int64_t back =
-            source_.rewind(std::max<std::int64_t>(written() - played_ - margin, 0));
+            source_.rewind(std::max<std::int64_t>(written() - played_ - margin, 0),
+                           {nowUs(), written() - played_});
         QVERIFY(back <= written() - played_ - margin || back == 0);
         bytes_.resize(static_cast<qsizetype>((written() - back) * format_.blockAlign()));
         append(static_cast<std::size_t>(back));
@@ -43,6 +45,9 @@ public:
     QByteArray heard() const { return bytes_.left(played_ * format_.blockAlign()); }
     QByteArray all() const { return bytes_; }
     std::int64_t played() const { return played_; }
+    /// The stream's own time: the moment frame `played()` is heard, in microseconds.
+    std::int64_t nowUs() const { return kStartUs + played_ * 1'000'000 / format_.sampleRate; }
+    static constexpr std::int64_t kStartUs = 1'000'000;
 
 private:
     std::int64_t written() const { return bytes_.size() / format_.blockAlign(); }

@@ -89,6 +89,9 @@ private slots:
     void voicesAddUp();
     void voicesPastTheMost();
     void notesFromOutside();
+    void timedEventsLandOnTheirFrame_data();
+    void timedEventsLandOnTheirFrame();
+    void bendMovesThePitch();
     void onceEndsTheVoice();
     void queueFullKeepsTheSound();
     void engineUnderLoad();
@@ -176,6 +179,7 @@ void TestInstrument::changesNeverClick_data() {
     QTest::newRow("a stroke's seek and its edit") << "seekedit" << 50;
     QTest::newRow("notes replacing notes") << "note" << 50;
     QTest::newRow("stops and starts") << "stop" << 50;
+    QTest::newRow("bends from outside, timed") << "bend" << 50;
     QTest::newRow("edits, a short buffer") << "edit" << 8;
 }
 
@@ -187,7 +191,11 @@ void TestInstrument::changesNeverClick() {
     const EnvelopeNodes nodes = fullNodes();
     InstrumentEngine engine;
     RewindingStream stream(engine, formatOf(tone(false)), true, bufferMs);
-    auto first = soundOf(tone(false), nodes);
+    // Bends move the tone off its phase at the loop's join, where this envelope drops from
+    // full to nothing: a tone that lasts the whole run.
+    SampleSettings firstTone = tone(false);
+    firstTone.Duration = what == "bend" ? 4 : firstTone.Duration;
+    auto first = soundOf(firstTone, nodes);
     QVERIFY(engine.publish(first));
     QVERIFY(engine.post(InstrumentEvent::noteOn(0, 0)));
     stream.wake();
@@ -218,6 +226,10 @@ void TestInstrument::changesNeverClick() {
         } else if (what == "stop") {
             QVERIFY(engine.post(k % 2 == 1 ? InstrumentEvent::stop()
                                            : InstrumentEvent::noteOn(++key, 0)));
+        } else if (what == "bend") {
+            const float semitones = k % 2 == 1 ? 2.0F : -2.0F;
+            QVERIFY(engine.postFromOutside(
+                0, InstrumentEvent::bent(semitones).at(stream.nowUs() + (k % 3) * 3000)));
         }
         stream.wake();
         stream.play(10);
@@ -225,7 +237,8 @@ void TestInstrument::changesNeverClick() {
     }
     const std::vector<int> heard = samplesOf(stream.heard(), 16, 1);
     const int amplitude = 16384; // 50 % of full scale
-    const int own = static_cast<int>(std::ceil(amplitude * 2 * M_PI * 441 / 44100));
+    const double highest = 441 * (what == "bend" ? std::exp2(2 / 12.0) : 1);
+    const int own = static_cast<int>(std::ceil(amplitude * 2 * M_PI * highest / 44100));
     const int fadeFrames = 44100 * InstrumentEngine::kFadeMs / 1000;
     const int bound = own + 2 * amplitude / fadeFrames + 2;
     QVERIFY2(largestStep(heard) <= bound,
@@ -315,10 +328,112 @@ void TestInstrument::notesFromOutside() {
     stream.wake();
     stream.play(500);
     QCOMPARE(engine.voices(), 2);
-    QVERIFY(engine.postFromOutside(3, InstrumentEvent::noteOff(1060)));
+    // A keyboard's all-notes-off ends its own notes only, not the window's key.
+    QVERIFY(engine.postFromOutside(3, InstrumentEvent::notesOff(1000, 1127)));
     stream.wake();
     stream.play(1500);
     QCOMPARE(engine.voices(), 1);
+}
+
+void TestInstrument::timedEventsLandOnTheirFrame_data() {
+    QTest::addColumn<int>("onMs");
+    QTest::addColumn<int>("offMs");
+    QTest::addColumn<int>("earliestMs"); // where the note may begin, from the wake's frame
+    QTest::addColumn<int>("latestMs");
+    // The stream rewinds to 4 ms after the frame being played, at a block's start.
+    QTest::newRow("due later, in one wake with its end") << 21 << 45 << 21 << 21;
+    QTest::newRow("due already") << -5 << 30 << 4 << 6;
+    QTest::newRow("due too far ahead, never ended") << 10'000 << -1 << 4 << 4 + 100 + 2;
+}
+
+// A note from outside due at a later moment begins on the frame heard then, and ends on its
+// own; one due already is heard as soon as can be, one due absurdly late within a wait's
+// longest.
+void TestInstrument::timedEventsLandOnTheirFrame() {
+    QFETCH(int, onMs);
+    QFETCH(int, offMs);
+    QFETCH(int, earliestMs);
+    QFETCH(int, latestMs);
+    const int rate = 44100;
+    InstrumentEngine engine;
+    RewindingStream stream(engine, formatOf(tone(false)));
+    auto sound = soundOf(tone(false), fullNodes());
+    QVERIFY(engine.publish(sound));
+    stream.wake();
+    stream.play(300);
+    const std::int64_t woke = stream.played();
+    const std::int64_t at = stream.nowUs();
+    QVERIFY(engine.postFromOutside(2, InstrumentEvent::noteOn(1060, 0).at(at + onMs * 1000)));
+    if (offMs >= 0)
+        QVERIFY(engine.postFromOutside(2, InstrumentEvent::noteOff(1060).at(at + offMs * 1000)));
+    stream.wake();
+    stream.play(500);
+    const auto nonzero = [](int v) { return v != 0; };
+    const std::vector<int> heard = samplesOf(stream.heard(), 16, 1);
+    const auto first = std::find_if(heard.begin(), heard.end(), nonzero);
+    QVERIFY(first != heard.end());
+    // The tone's own first frames, faded in, round to silence.
+    const std::vector<int> file = samplesOf(startSamples(tone(false), fullNodes()), 16, 1);
+    const int fadeFrames = rate * InstrumentEngine::kFadeMs / 1000;
+    std::int64_t lead = 0;
+    while (std::nearbyint(file[static_cast<std::size_t>(lead)] * static_cast<double>(lead + 1) /
+                          fadeFrames) == 0)
+        ++lead;
+    const std::int64_t began = (first - heard.begin()) - lead - woke;
+    QVERIFY2(began >= std::int64_t{earliestMs} * rate / 1000 &&
+                 began <= std::int64_t{latestMs} * rate / 1000,
+             qPrintable(QString("began %1 frames after the wake").arg(began)));
+    if (offMs < 0)
+        return;
+    // Its end fades out from the frame due, and the rest is silence.
+    const std::int64_t ended =
+        woke + std::int64_t{offMs} * rate / 1000 + rate * InstrumentEngine::kFadeMs / 1000;
+    const std::int64_t heardTo =
+        std::find_if(heard.rbegin(), heard.rend(), nonzero).base() - heard.begin();
+    QVERIFY2(std::abs(heardTo - ended) <= 2,
+             qPrintable(QString("heard to %1, not %2").arg(heardTo).arg(ended)));
+}
+
+// A bend moves every voice's pitch without a jump, across the loop's join too; once it is
+// back, a new note is the file's sound again.
+void TestInstrument::bendMovesThePitch() {
+    SampleSettings s = tone(false);
+    s.Duration = 3;
+    const EnvelopeNodes nodes = fullNodes();
+    InstrumentEngine engine;
+    RewindingStream stream(engine, formatOf(s));
+    auto sound = soundOf(s, nodes);
+    QVERIFY(engine.publish(sound));
+    QVERIFY(engine.post(InstrumentEvent::noteOn(1, 0)));
+    stream.wake();
+    stream.play(200);
+    QVERIFY(engine.postFromOutside(0, InstrumentEvent::bent(2)));
+    stream.wake();
+    stream.play(600);
+    const std::int64_t bentFrom = stream.played() - 44100 / 2;
+    QVERIFY(engine.postFromOutside(0, InstrumentEvent::bent(0)));
+    stream.wake();
+    stream.play(2500);
+    QVERIFY(engine.post(InstrumentEvent::noteOff(1)));
+    QVERIFY(engine.post(InstrumentEvent::noteOn(2, 0)));
+    stream.wake();
+    stream.play(2500);
+    const std::vector<int> heard = samplesOf(stream.heard(), 16, 1);
+    // Half a second while bent: a tone two semitones up, within a cycle.
+    int rises = 0;
+    for (auto f = static_cast<std::size_t>(bentFrom);
+         f < static_cast<std::size_t>(bentFrom) + 22050; ++f)
+        rises += heard[f - 1] < 0 && heard[f] >= 0 ? 1 : 0;
+    const double want = 441 * std::exp2(2 / 12.0) / 2;
+    QVERIFY2(std::abs(rises - want) <= 1,
+             qPrintable(QString("%1 cycles, not %2").arg(rises).arg(want)));
+    const int bound =
+        static_cast<int>(std::ceil(16384 * 2 * M_PI * 441 * std::exp2(2 / 12.0) / 44100)) + 1;
+    // Up to the loop's join, where this envelope drops from full to nothing.
+    const int largest = largestStep(heard, 0, 3 * 44100);
+    QVERIFY2(largest <= bound, qPrintable(QString::number(largest)));
+    const QByteArray file = startSamples(s, nodes);
+    QVERIFY(file.repeated(2).contains(stream.heard().right(file.size() / 2)));
 }
 
 // A 17th note takes the oldest voice, faded; no more than 16 ever sound.
@@ -399,7 +514,7 @@ void TestInstrument::engineUnderLoad() {
         std::vector<std::uint8_t> block(256 * 4);
         for (int k = 0; !done.load(); ++k) {
             if (engine.wantsRewind())
-                engine.rewind(k % 3 == 0 ? 0 : 700);
+                engine.rewind(k % 3 == 0 ? 0 : 700, {});
             engine.render(block.data(), 256);
             rendered += 256;
         }

@@ -52,14 +52,19 @@ std::vector<TermRow> term_rows(const SampleSettings& settings, std::int32_t samp
 }
 
 void frame_sums(const InstructionSet& set, const EnvelopeNodes& nodes, std::int64_t perNode,
-                const std::vector<TermRow>& rows, std::int64_t first, std::size_t n,
+                std::span<const TermRow> rows, std::int64_t first, std::size_t n, double* envelope,
+                std::uint32_t* sums) {
+    // SampleIndex counts frames from 1; below 2^53, so exact as a double.
+    frame_sums(set, nodes, perNode, rows, first, static_cast<double>(first + 1), n, envelope, sums);
+}
+
+void frame_sums(const InstructionSet& set, const EnvelopeNodes& nodes, std::int64_t perNode,
+                std::span<const TermRow> rows, std::int64_t first, double index, std::size_t n,
                 double* envelope, std::uint32_t* sums) {
     set.loops.fillEnvelope(nodes, perNode, first, n, envelope);
     std::fill_n(sums, n, 0u);
-    // SampleIndex counts frames from 1; below 2^53, so exact as a double.
-    const auto firstIndex = static_cast<double>(first + 1);
     for (const TermRow& row : rows)
-        set.addTerms(row, firstIndex, envelope, sums, n);
+        set.addTerms(row, index, envelope, sums, n);
 }
 
 } // namespace ondulo

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace ondulo {
@@ -26,7 +27,13 @@ std::vector<int> rows_above_half_rate(const SampleSettings& settings, std::int32
 /// 32-bit integers. The one definition of a frame that the engine and the live preview share.
 /// `envelope` and `sums` are the caller's, at least `n` long: nothing is allocated.
 void frame_sums(const InstructionSet& set, const EnvelopeNodes& nodes, std::int64_t perNode,
-                const std::vector<TermRow>& rows, std::int64_t first, std::size_t n,
+                std::span<const TermRow> rows, std::int64_t first, std::size_t n, double* envelope,
+                std::uint32_t* sums);
+
+/// The same, but with the rows' sines from SampleIndex `index` on rather than `first + 1`:
+/// the envelope and the sines apart, as a voice bent away from the sound's own pitch has them.
+void frame_sums(const InstructionSet& set, const EnvelopeNodes& nodes, std::int64_t perNode,
+                std::span<const TermRow> rows, std::int64_t first, double index, std::size_t n,
                 double* envelope, std::uint32_t* sums);
 
 } // namespace ondulo

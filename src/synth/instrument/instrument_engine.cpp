@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
+#include <span>
 
 namespace ondulo {
 
@@ -49,8 +51,8 @@ bool InstrumentEngine::post(const InstrumentEvent& event) {
 
 bool InstrumentEngine::postFromOutside(int lane, const InstrumentEvent& event) {
     using Type = InstrumentEvent::Type;
-    const bool note =
-        event.type == Type::NoteOn || event.type == Type::NoteOff || event.type == Type::Stop;
+    const bool note = event.type == Type::NoteOn || event.type == Type::NoteOff ||
+                      event.type == Type::Bend || event.type == Type::Stop;
     return note && lane >= 0 && lane < kOutsideLanes &&
            outside_[static_cast<std::size_t>(lane)].push(event);
 }
@@ -97,18 +99,21 @@ void InstrumentEngine::begin(const AudioFormat& format, bool rewinds) {
 void InstrumentEngine::render(std::uint8_t* out, std::size_t frames) {
     // A device that does not rewind hears what was posted from the frames it asks for now.
     if (!rewinds_)
-        takeEvents();
+        takeEvents({}, rendered_);
     while (frames > 0) {
         const std::int64_t blockFrames = history_.blockFrames();
         const std::int64_t intoBlock = rendered_ % blockFrames;
         if (intoBlock == 0) {
             if (!rewinds_)
-                takeEvents();
+                takeEvents({}, rendered_);
             save();
             retire();
         }
-        const auto n = static_cast<std::size_t>(
-            std::min<std::int64_t>(static_cast<std::int64_t>(frames), blockFrames - intoBlock));
+        applyDue();
+        std::int64_t until = std::min(static_cast<std::int64_t>(frames), blockFrames - intoBlock);
+        if (state_.waitingCount > 0)
+            until = std::min(until, state_.waiting[0].frame - rendered_);
+        const auto n = static_cast<std::size_t>(until);
         renderChunk(out, n);
         out += n * static_cast<std::size_t>(format_.blockAlign());
         frames -= n;
@@ -120,12 +125,13 @@ bool InstrumentEngine::wantsRewind() const {
                                            [](const auto& lane) { return !lane.empty(); });
 }
 
-std::int64_t InstrumentEngine::rewind(std::int64_t frames) {
+std::int64_t InstrumentEngine::rewind(std::int64_t frames, const StreamClock& clock) {
+    const std::int64_t end = rendered_;
     // The first block not yet heard, and not before events were last taken up.
     const std::int64_t back = history_.restore(state_, rendered_, frames, floor_);
     if (back > 0)
         tap_.rewind(rendered_);
-    takeEvents();
+    takeEvents(clock, end);
     floor_ = rendered_;
     // The state saved for this block is now the one with the events taken up.
     if (history_.blockStart(rendered_))
@@ -133,16 +139,54 @@ std::int64_t InstrumentEngine::rewind(std::int64_t frames) {
     return back;
 }
 
-void InstrumentEngine::takeEvents() {
+// `clock` tells which frame is heard when, `end` being the frame after the last one rendered
+// before a rewind.
+void InstrumentEngine::takeEvents(const StreamClock& clock, std::int64_t end) {
     while (const InstrumentEvent* event = events_.front()) {
         if (!apply(*event))
             return; // no room for another sound yet: it waits, and what follows it
         events_.pop();
     }
-    // Notes from outside carry no sound: they never wait.
+    // Notes from outside carry no sound: they never wait for room, only for their moment.
+    const std::int64_t rate = format_.sampleRate;
+    const std::int64_t latest = rendered_ + rate * kLongestWaitMs / 1000;
     for (auto& lane : outside_)
-        while (const auto event = lane.take())
-            apply(*event);
+        while (const auto event = lane.take()) {
+            if (event->dueUs == 0 || !clock.known()) {
+                apply(*event);
+                continue;
+            }
+            const std::int64_t frame =
+                end - clock.unheard + (event->dueUs - clock.atUs) * rate / 1'000'000;
+            wait(*event, std::min(frame, latest));
+        }
+}
+
+// Keeps `event` until `frame` is rendered; takes it up now when that is not later, or when
+// there is no room to keep it.
+void InstrumentEngine::wait(const InstrumentEvent& event, std::int64_t frame) {
+    if (frame <= rendered_ || state_.waitingCount == kMaxWaiting) {
+        apply(event);
+        return;
+    }
+    // After those due at the same frame or earlier: events keep their order.
+    std::size_t i = state_.waitingCount++;
+    for (; i > 0 && state_.waiting[i - 1].frame > frame; --i)
+        state_.waiting[i] = state_.waiting[i - 1];
+    state_.waiting[i] = {event, frame};
+}
+
+// Takes up the waiting events due by the next frame.
+void InstrumentEngine::applyDue() {
+    std::size_t due = 0;
+    while (due < state_.waitingCount && state_.waiting[due].frame <= rendered_)
+        apply(state_.waiting[due++].event);
+    if (due == 0)
+        return;
+    std::copy(state_.waiting.begin() + static_cast<std::ptrdiff_t>(due),
+              state_.waiting.begin() + static_cast<std::ptrdiff_t>(state_.waitingCount),
+              state_.waiting.begin());
+    state_.waitingCount -= due;
 }
 
 bool InstrumentEngine::apply(const InstrumentEvent& event) {
@@ -161,9 +205,14 @@ bool InstrumentEngine::apply(const InstrumentEvent& event) {
         noteOn(event);
         break;
     case InstrumentEvent::Type::NoteOff:
-        for (std::size_t i = 0; i < state_.voiceCount; ++i)
-            if (!state_.voices[i].releasing && state_.voices[i].key == event.key)
-                release(state_.voices[i]);
+        for (std::size_t i = 0; i < state_.voiceCount; ++i) {
+            Voice& voice = state_.voices[i];
+            if (!voice.releasing && voice.key >= event.key && voice.key <= event.lastKey)
+                release(voice);
+        }
+        break;
+    case InstrumentEvent::Type::Bend:
+        state_.pace = std::exp2(static_cast<double>(event.bend) / 12);
         break;
     case InstrumentEvent::Type::Loop:
         state_.loop = event.on;
@@ -224,8 +273,10 @@ void InstrumentEngine::changeVoices(const PreviewSound* sound, std::int64_t seek
         release(*tail);
         voice.sound = sound;
         voice.rows = &sound->rows(voice.semitones);
-        if (seekTo >= 0)
+        if (seekTo >= 0) {
             voice.position = seekTo;
+            voice.clock = static_cast<double>(seekTo + 1);
+        }
         voice.gain = 0;
         voice.rampTo(1, fadeFrames_);
     }
@@ -302,6 +353,7 @@ void InstrumentEngine::renderVoice(Voice& voice, std::size_t frames) {
     }
     const int bytes = format_.bitsPerSample / 8;
     const bool loop = state_.loop && sound.plan.frames > 0;
+    const double pace = state_.pace;
     std::size_t done = 0;
     while (done < frames) {
         if (voice.position >= sound.plan.frames) {
@@ -309,12 +361,34 @@ void InstrumentEngine::renderVoice(Voice& voice, std::size_t frames) {
                 voice.sound = nullptr;
                 return;
             }
+            // The sines go back by as many frames as the sound: a loop joins as it does
+            // unbent, and a voice never bent plays the file again.
+            voice.clock -= static_cast<double>(sound.plan.frames);
             voice.position = 0;
         }
         const auto count = static_cast<std::size_t>(std::min<std::int64_t>(
             static_cast<std::int64_t>(frames - done), sound.plan.frames - voice.position));
-        frame_sums(sound.set, sound.nodes, sound.plan.samplesPerNode, *voice.rows, voice.position,
-                   count, envelope_.data(), sums_.data());
+        if (pace == 1 && voice.clock == static_cast<double>(voice.position + 1)) {
+            frame_sums(sound.set, sound.nodes, sound.plan.samplesPerNode, *voice.rows,
+                       voice.position, count, envelope_.data(), sums_.data());
+            voice.clock += static_cast<double>(count);
+        } else {
+            // Bent: each row's sine goes on from where the voice's clock has it, at the bent
+            // pace, so that a bend moves the pitch without a jump.
+            std::array<TermRow, SampleSettings::kRows> bent{};
+            std::size_t rows = 0;
+            for (const TermRow& row : *voice.rows) {
+                const double step = row.step * pace;
+                if (std::abs(step) < std::numbers::pi && rows < bent.size())
+                    bent[rows++] = {
+                        step, std::fmod(row.phase + row.step * voice.clock, 2 * std::numbers::pi),
+                        row.amplitude};
+            }
+            frame_sums(sound.set, sound.nodes, sound.plan.samplesPerNode,
+                       std::span<const TermRow>(bent.data(), rows), voice.position, 0.0, count,
+                       envelope_.data(), sums_.data());
+            voice.clock += pace * static_cast<double>(count);
+        }
         if (sound.set.loops.sumStats(sums_.data(), count, bytes).wrapped > 0)
             overflow_.store(true, std::memory_order_relaxed);
         float* mix = mix_.data() + done;

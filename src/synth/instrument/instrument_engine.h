@@ -48,6 +48,12 @@ public:
     static constexpr std::size_t kMaxSounds = 256;
     /// The blocks whose state is kept for a rewind (a quarter of a second at every rate).
     static constexpr std::size_t kSavedBlocks = 256;
+    /// The events due later than where they are taken up that wait at once; one more is
+    /// taken up at once.
+    static constexpr std::size_t kMaxWaiting = 32;
+    /// The furthest ahead an event is placed, in milliseconds (a clock gone wrong plays it at
+    /// once rather than never).
+    static constexpr int kLongestWaitMs = 100;
 
     InstrumentEngine();
     ~InstrumentEngine() override;
@@ -64,9 +70,10 @@ public:
     /// The threads other than the window's that may post notes, each into a queue of its own.
     static constexpr int kOutsideLanes = 8;
     /// From another thread (a MIDI input's), the only one posting into `lane`: a note on, a
-    /// note off or a stop, taken up with the window's events; false when its queue is full or
-    /// `event` is of another kind. What waits there outlives `clear`: a note that asks for a
-    /// stream to open is heard once it has.
+    /// note off, a bend or a stop, taken up with the window's events and, on a device that
+    /// rewinds, heard at the frame its `dueUs` falls on when that is not heard yet; false when
+    /// its queue is full or `event` is of another kind. What waits there outlives `clear`: a
+    /// note that asks for a stream to open is heard once it has.
     bool postFromOutside(int lane, const InstrumentEvent& event);
     /// Frees the descriptions the audio side has given back.
     void collect();
@@ -88,23 +95,33 @@ public:
     void begin(const AudioFormat& format, bool rewinds) override;
     void render(std::uint8_t* out, std::size_t frames) override;
     bool wantsRewind() const override;
-    std::int64_t rewind(std::int64_t frames) override;
+    std::int64_t rewind(std::int64_t frames, const StreamClock& clock) override;
 
 private:
     struct Held {
         const PreviewSound* sound = nullptr;
         std::int64_t lastUsed = 0; ///< the last frame at which a voice or the state had it
     };
+    /// An event from outside taken up before the frame it is due at.
+    struct Waiting {
+        InstrumentEvent event;
+        std::int64_t frame = 0;
+    };
     /// Everything a block's sound follows from.
     struct State {
         const PreviewSound* current = nullptr;
         bool loop = true;
+        double pace = 1; ///< every frequency's factor for the bend
         std::uint32_t nextAge = 0;
         std::size_t voiceCount = 0;
         std::array<Voice, kVoiceSlots> voices{};
+        std::size_t waitingCount = 0;
+        std::array<Waiting, kMaxWaiting> waiting{}; ///< by frame, the earliest first
     };
 
-    void takeEvents();
+    void takeEvents(const StreamClock& clock, std::int64_t end);
+    void wait(const InstrumentEvent& event, std::int64_t frame);
+    void applyDue();
     bool apply(const InstrumentEvent& event);
     void noteOn(const InstrumentEvent& event);
     void changeVoices(const PreviewSound* sound, std::int64_t seekTo);

@@ -7,13 +7,15 @@ namespace ondulo {
 struct PreviewSound;
 
 /// What the window tells the instrument's engine. Events are taken up on the audio side only,
-/// at the start of a block, in the order they were posted.
+/// at the start of a block, in the order they were posted; one due at a later moment (`dueUs`)
+/// at the frame heard then.
 struct InstrumentEvent {
     enum class Type : std::uint8_t {
         Sound,   ///< `sound` is heard from now on, by every voice at its own place
         Seek,    ///< every voice sounding moves to frame `frame`
         NoteOn,  ///< a voice starts at `semitones`, `velocity`, for key `key`
-        NoteOff, ///< the voices of key `key` fade out
+        NoteOff, ///< the voices of keys `key` to `lastKey` fade out
+        Bend,    ///< every voice, and every one started later, sounds `bend` semitones higher
         Loop,    ///< voices loop while held (`on`) or play the sound once
         Stop,    ///< every voice fades out
     };
@@ -23,18 +25,35 @@ struct InstrumentEvent {
     const PreviewSound* sound = nullptr;
     std::int64_t frame = 0;     ///< Seek
     std::int32_t key = 0;       ///< NoteOn, NoteOff: who plays it (a key, a MIDI note)
+    std::int32_t lastKey = 0;   ///< NoteOff
     std::int32_t semitones = 0; ///< NoteOn: above the sound as set
     float velocity = 1;         ///< NoteOn: 0 to 1, the level of the voice
+    float bend = 0;             ///< Bend
     bool on = false;            ///< Loop
+    /// When it is to be heard, on the monotonic clock (`steady_clock`), in microseconds;
+    /// 0 (or a moment already heard) for as soon as can be. Only notes from outside have one.
+    std::int64_t dueUs = 0;
 
-    static InstrumentEvent soundOf(const PreviewSound* s) { return {Type::Sound, s}; }
-    static InstrumentEvent seek(std::int64_t frame) { return {Type::Seek, nullptr, frame}; }
-    static InstrumentEvent noteOn(std::int32_t key, std::int32_t semitones, float velocity = 1) {
-        return {Type::NoteOn, nullptr, 0, key, semitones, velocity};
+    static InstrumentEvent soundOf(const PreviewSound* s) {
+        return {.type = Type::Sound, .sound = s};
     }
-    static InstrumentEvent noteOff(std::int32_t key) { return {Type::NoteOff, nullptr, 0, key}; }
-    static InstrumentEvent loop(bool on) { return {Type::Loop, nullptr, 0, 0, 0, 1, on}; }
-    static InstrumentEvent stop() { return {Type::Stop}; }
+    static InstrumentEvent seek(std::int64_t frame) { return {.type = Type::Seek, .frame = frame}; }
+    static InstrumentEvent noteOn(std::int32_t key, std::int32_t semitones, float velocity = 1) {
+        return {.type = Type::NoteOn, .key = key, .semitones = semitones, .velocity = velocity};
+    }
+    static InstrumentEvent noteOff(std::int32_t key) { return notesOff(key, key); }
+    static InstrumentEvent notesOff(std::int32_t first, std::int32_t last) {
+        return {.type = Type::NoteOff, .key = first, .lastKey = last};
+    }
+    static InstrumentEvent bent(float semitones) { return {.type = Type::Bend, .bend = semitones}; }
+    static InstrumentEvent loop(bool on) { return {.type = Type::Loop, .on = on}; }
+    static InstrumentEvent stop() { return {.type = Type::Stop}; }
+    /// This event, to be heard at `us`.
+    InstrumentEvent at(std::int64_t us) const {
+        InstrumentEvent timed = *this;
+        timed.dueUs = us;
+        return timed;
+    }
 };
 
 } // namespace ondulo

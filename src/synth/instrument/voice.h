@@ -18,7 +18,10 @@ struct Voice {
     const PreviewSound* sound = nullptr;
     const std::vector<TermRow>* rows = nullptr; ///< the sound's rows at `semitones`
     std::int64_t position = 0;                  ///< the next frame of the sound
-    std::int32_t key = 0;                       ///< who started it, to stop it
+    /// The SampleIndex whose sines the next frame has: position + 1, as in the file, until a
+    /// bend makes it run faster or slower than the frames.
+    double clock = 1;
+    std::int32_t key = 0; ///< who started it, to stop it
     std::int32_t semitones = 0;
     std::uint32_t age = 0;  ///< larger for the newer
     float velocity = 1;     ///< the note's level
