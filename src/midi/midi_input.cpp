@@ -91,9 +91,16 @@ void MidiInput::follow(const std::optional<std::string>& only) {
     for (std::string& name : sources())
         if (!only || name == *only)
             wanted.push_back(std::move(name));
-    // Sources gone, or no longer wanted, are let go.
-    std::erase_if(connections_, [&wanted](const std::unique_ptr<Connection>& c) {
-        return std::find(wanted.begin(), wanted.end(), c->name) == wanted.end();
+    // Sources gone, or no longer wanted, are let go, and the notes they left sounding end.
+    std::erase_if(connections_, [this, &wanted](const std::unique_ptr<Connection>& c) {
+        if (std::find(wanted.begin(), wanted.end(), c->name) != wanted.end())
+            return false;
+        // Its thread has ended with its port: the lane is this thread's now.
+        c->in.reset();
+        c->interpreter.lost([this, lane = c->lane](const MidiAction& action) {
+            listener_.midiAction(lane, action);
+        });
+        return true;
     });
     for (const std::string& name : wanted) {
         const bool have = std::any_of(connections_.begin(), connections_.end(),

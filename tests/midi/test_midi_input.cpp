@@ -50,7 +50,7 @@ void TestMidiInput::noMidiSystemIsSaid() {
 }
 
 // Through a JACK server: the input finds the sequencer, connects itself, and its notes come
-// in as note on and off; told to take another source only, it lets go.
+// in as note on and off; told to take another source only, it lets go, ending its note.
 void TestMidiInput::jackSourcesPlay() {
     if (!JackServer::installed())
         QSKIP("no JACK server here");
@@ -72,8 +72,20 @@ void TestMidiInput::jackSourcesPlay() {
     QVERIFY(actions[0].second.kind == MidiAction::Kind::NoteOn);
     QCOMPARE(actions[0].second.note, 60);
     QVERIFY(actions[1].second.kind == MidiAction::Kind::NoteOff);
+    // Let go of while its note sounds, the source's note ends: as many offs as ons.
+    const auto sounding = [&gathered] {
+        return gathered.taken().back().second.kind == MidiAction::Kind::NoteOn;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(sounding(), 3000);
     input.follow(std::string("nothing:there"));
     QVERIFY(input.connected().empty());
+    const auto all = gathered.taken();
+    const auto count = [&all](MidiAction::Kind kind) {
+        return std::count_if(all.begin(), all.end(),
+                             [kind](const auto& a) { return a.second.kind == kind; });
+    };
+    QVERIFY(all.back().second.kind == MidiAction::Kind::NoteOff);
+    QCOMPARE(count(MidiAction::Kind::NoteOn), count(MidiAction::Kind::NoteOff));
 }
 
 QTEST_GUILESS_MAIN(TestMidiInput)

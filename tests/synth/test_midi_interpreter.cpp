@@ -62,13 +62,21 @@ void TestMidiInterpreter::messagesToActions_data() {
     QTest::newRow("program change takes one byte") << "C0 05 90 3C 64" << QStringList{"on 60 100"};
     QTest::newRow("stray data before any status") << "3C 64 90 3C 64" << QStringList{"on 60 100"};
     QTest::newRow("other controllers") << "B0 07 64 B0 01 40" << QStringList{};
+    // "gone": the source disappears there.
+    QTest::newRow("a source gone mid-note ends its notes and its bend")
+        << "90 3C 64 B0 40 7F 90 3E 64 80 3E 00 B0 40 00 E0 00 60 B0 40 7F 90 41 64 80 41 00 gone"
+        << QStringList{"on 60 100", "on 62 100", "off 62", "bend 1.00",
+                       "on 65 100", "off 60",    "off 65", "bend 0.00"};
+    QTest::newRow("a source gone with nothing sounding")
+        << "90 3C 64 80 3C 00 gone" << QStringList{"on 60 100", "off 60"};
 }
 
 // Whole, and split into single bytes across reads: the same actions.
 void TestMidiInterpreter::messagesToActions() {
     QFETCH(QString, bytes);
     QFETCH(QStringList, actions);
-    const std::vector<std::uint8_t> data = bytesOf(bytes);
+    const bool gone = bytes.endsWith("gone");
+    const std::vector<std::uint8_t> data = bytesOf(bytes.chopped(gone ? 4 : 0));
     for (const bool split : {false, true}) {
         MidiInterpreter midi;
         QStringList got;
@@ -78,6 +86,8 @@ void TestMidiInterpreter::messagesToActions() {
                 midi.read(&b, 1, act);
         else
             midi.read(data.data(), data.size(), act);
+        if (gone)
+            midi.lost(act);
         QCOMPARE(got, actions);
     }
 }

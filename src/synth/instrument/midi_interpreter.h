@@ -30,6 +30,18 @@ public:
         for (std::size_t k = 0; k < size; ++k)
             take(bytes[k], act);
     }
+    /// The source is gone (a keyboard unplugged): every note it left sounding ends, and a
+    /// bend it left goes back, as if the keys and the wheel had been let go.
+    template <typename Act> void lost(Act&& act) {
+        for (int n = 0; n < 128; ++n) {
+            const auto k = static_cast<std::size_t>(n);
+            if (held_[k] || sustained_[k])
+                act(MidiAction{MidiAction::Kind::NoteOff, n, 0, 0});
+        }
+        if (bent_)
+            act(MidiAction{MidiAction::Kind::Bend, 0, 0, 0});
+        *this = MidiInterpreter();
+    }
 
 private:
     template <typename Act> void take(std::uint8_t byte, Act& act);
@@ -40,6 +52,7 @@ private:
     std::array<std::uint8_t, 2> data_{};
     int count_ = 0;
     bool sustain_ = false;
+    bool bent_ = false;
     std::array<bool, 128> held_{};      ///< keys down
     std::array<bool, 128> sustained_{}; ///< released under the pedal, still sounding
 };
@@ -81,6 +94,7 @@ template <typename Act> void MidiInterpreter::message(Act& act) {
             act(MidiAction{MidiAction::Kind::NoteOff, note, 0, 0});
     } else if (type == 0xE0) {
         const int bend = (value << 7 | data_[0]) - 8192;
+        bent_ = bend != 0;
         act(MidiAction{MidiAction::Kind::Bend, 0, 0, bend * kBendRange / 8192.0});
     } else if (type == 0xB0 && note == 64) {
         sustain_ = value >= 64;
