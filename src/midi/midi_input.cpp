@@ -5,6 +5,10 @@
 #include <array>
 #include <unistd.h>
 
+#ifdef ONDULO_HAVE_JACK
+#include <jack/jack.h>
+#endif
+
 namespace ondulo {
 
 namespace {
@@ -14,6 +18,21 @@ constexpr const char* kPort = "MIDI in";
 
 // RtMidi's warnings (a JACK server not running, …) are not printed: what they mean is shown.
 void quiet(RtMidiError::Type, const std::string&, void*) {}
+
+// Whether a JACK server answers, asked without libjack's complaints when none does (which
+// would otherwise be printed at every start); they stay unprinted from then on.
+bool jackAnswers() {
+#ifdef ONDULO_HAVE_JACK
+    jack_set_error_function([](const char*) {});
+    jack_set_info_function([](const char*) {});
+    jack_status_t status{};
+    jack_client_t* client = jack_client_open("Ondulo-probe", JackNoStartServer, &status);
+    if (client == nullptr)
+        return false;
+    jack_client_close(client);
+#endif
+    return true;
+}
 
 } // namespace
 
@@ -43,6 +62,8 @@ void MidiInput::open() {
             continue;
         // Without the sequencer's device there is no ALSA MIDI: not asked, not complained of.
         if (api == RtMidi::LINUX_ALSA && ::access("/dev/snd/seq", R_OK | W_OK) != 0)
+            continue;
+        if (api == RtMidi::UNIX_JACK && !jackAnswers())
             continue;
         try {
             auto probe = std::make_unique<RtMidiIn>(api, kClient);
