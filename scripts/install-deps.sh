@@ -10,7 +10,7 @@ set -euo pipefail
 packages=(
     build-essential cmake
     qt6-base-dev qt6-base-dev-tools libgl-dev libsndfile1-dev pkg-config
-    qt6-translations-l10n libpulse-dev libtag1-dev librtmidi-dev
+    qt6-translations-l10n libpulse-dev libtag1-dev librtmidi-dev libkissfft-dev libeigen3-dev
     fonts-paratype
 )
 # Packaging: dpkg-shlibdeps reads the dependencies off the binaries, file finds them.

@@ -20,13 +20,16 @@ int highest_level(const BlackMask& black) {
     return highest;
 }
 
+std::int16_t level_node(int level, std::int32_t bitsPerSample) {
+    if (bitsPerSample != 8 && bitsPerSample != 16)
+        return 0;
+    return static_cast<std::int16_t>(level * full_scale(bitsPerSample) / 100);
+}
+
 EnvelopeNodes extract_envelope(const BlackMask& black, std::int32_t bitsPerSample) {
     EnvelopeNodes nodes;
-    for (int x = 0; x < kPictureColumns; ++x) {
-        const int level = column_level(black, x);
-        if (bitsPerSample == 8 || bitsPerSample == 16)
-            nodes.set(x, static_cast<std::int16_t>(level * full_scale(bitsPerSample) / 100));
-    }
+    for (int x = 0; x < kPictureColumns; ++x)
+        nodes.set(x, level_node(column_level(black, x), bitsPerSample));
     return nodes;
 }
 

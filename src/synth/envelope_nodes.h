@@ -44,6 +44,10 @@ int column_level(const BlackMask& black, int column);
 /// The highest level of any column, in per cent.
 int highest_level(const BlackMask& black);
 
+/// The node of a column at `level` per cent: L * 127 / 100 for 8-bit sound, L * 32767 / 100
+/// for 16-bit sound, 0 for any other bit depth.
+std::int16_t level_node(int level, std::int32_t bitsPerSample);
+
 /// Reads one node per column from the column's lowest black pixel: level L = 100 - y gives
 /// L * 127 / 100 for 8-bit sound and L * 32767 / 100 for 16-bit sound; a column without
 /// black gives 0, and so does every column for any other bit depth.

@@ -31,6 +31,13 @@ EnvelopeLevels envelope_levels(const BlackMask& black) {
     return levels;
 }
 
+EnvelopeNodes envelope_nodes(const EnvelopeLevels& levels, std::int32_t bitsPerSample) {
+    EnvelopeNodes nodes;
+    for (int k = 0; k < kPictureColumns; ++k)
+        nodes.set(k, level_node(levels[static_cast<std::size_t>(k)], bitsPerSample));
+    return nodes;
+}
+
 EnvelopeLevels attack_decay(double attack, double decay, double peak) {
     return sample([=](double x) {
         if (x < attack)

@@ -14,6 +14,8 @@ using EnvelopeLevels = std::array<int, kPictureColumns>;
 
 /// The levels of a picture's columns.
 EnvelopeLevels envelope_levels(const BlackMask& black);
+/// The nodes the synthesis reads off a picture of `levels` at `bitsPerSample`.
+EnvelopeNodes envelope_nodes(const EnvelopeLevels& levels, std::int32_t bitsPerSample);
 
 /// Shapes, all at `peak` per cent at their highest. Positions and lengths are fractions of
 /// the picture's width.

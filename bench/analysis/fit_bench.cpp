@@ -1,0 +1,140 @@
+// Fitting sounds with the synthesis: round trips of sounds the synthesis made from random
+// settings and pictures, the SNR of sounds made elsewhere, and the time it takes.
+//
+// Usage: fit_bench [--sounds N] [--seed S]
+// Prints Markdown tables (the README's) on standard output.
+
+#include "outside_sounds.h"
+#include "synth/analysis/sound_fit.h"
+#include "synth/explore/explore_random.h"
+#include "synth/explore/sound_explorer.h"
+#include "synth/sound_plan.h"
+#include "synth/synthesizer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+using namespace ondulo;
+
+namespace {
+
+int argument(int argc, char** argv, const char* name, int fallback) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0)
+            return std::atoi(argv[i + 1]);
+    return fallback;
+}
+
+std::vector<double> made(const ExploredSound& sound) {
+    const SoundPlan plan = *plan_sound(sound.settings);
+    std::vector<double> samples;
+    Synthesizer(sound.settings, plan, envelope_nodes(sound.levels, 16))
+        .runWide([&](const std::int32_t* wide, std::size_t count) {
+            for (std::size_t i = 0; i < count; i += static_cast<std::size_t>(plan.channels))
+                samples.push_back(wide[i] >> 16);
+        });
+    return samples;
+}
+
+// Random settings (16-bit, mono or stereo, 11025–44100 Hz, 1–3 s, 1–10 rows at whole hertz up
+// to 8 kHz, levels adding up to at most 95 %, so nothing wraps around) and a random picture
+// drawn by one of randomise's categories.
+ExploredSound randomSound(ExploreRandom& random) {
+    ExploredSound sound;
+    sound.settings.Channels = 1;
+    randomise(sound, kSoundCategories[random.whole(0, std::size(kSoundCategories) - 1)], {},
+              random);
+    SampleSettings& s = sound.settings;
+    static constexpr int kRates[] = {11025, 22050, 32000, 44100};
+    s.SampleRate = kRates[random.whole(0, 3)];
+    s.Channels = random.whole(1, 2);
+    s.BitsPerSample = 16;
+    s.Duration = random.whole(1, 3);
+    s.HarmonicCount = random.whole(1, 10);
+    int left = 95;
+    for (int r = 0; r < SampleSettings::kRows; ++r) {
+        Harmonic& h = s.Harmonics[static_cast<std::size_t>(r)];
+        const int share = left / std::max(1, s.HarmonicCount - r);
+        h = {random.whole(40, std::min(8000, s.SampleRate / 2 - 1)),
+             r < s.HarmonicCount ? random.whole(1, std::max(1, share)) : 0, random.whole(0, 359),
+             1};
+        if (r < s.HarmonicCount)
+            left -= h.Amplitude;
+    }
+    return sound;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int count = argument(argc, argv, "--sounds", 200);
+    ExploreRandom random(static_cast<std::uint64_t>(argument(argc, argv, "--seed", 1)));
+    int exact = 0;
+    double fitSeconds = 0, soundSeconds = 0;
+    std::vector<double> others;
+    for (int k = 0; k < count; ++k) {
+        const ExploredSound sound = randomSound(random);
+        const std::vector<double> original = made(sound);
+        const auto start = std::chrono::steady_clock::now();
+        const std::optional<SoundFit> fit =
+            fit_sound({original, sound.settings.SampleRate, sound.settings.Channels, 16});
+        fitSeconds += secondsSince(start);
+        soundSeconds += static_cast<double>(original.size()) / sound.settings.SampleRate;
+        if (fit->exact)
+            ++exact;
+        else
+            others.push_back(fit->snrDb);
+    }
+    std::sort(others.begin(), others.end());
+    std::printf("| round trips | byte-identical | the rest's SNR (lowest, median) | fit time per "
+                "second of sound | goal |\n");
+    std::printf("|---|---|---|---|---|\n");
+    std::printf("| %d | %d (%.1f %%) | %s | %.2f s | >= 95 %% |\n", count, exact,
+                100.0 * exact / count,
+                others.empty() ? "-"
+                               : (std::to_string(others.front()).substr(0, 5) + " dB, " +
+                                  std::to_string(others[others.size() / 2]).substr(0, 5) + " dB")
+                                     .c_str(),
+                fitSeconds / std::max(soundSeconds, 1e-9));
+
+    std::printf(
+        "\n| sound from elsewhere (44100 Hz, 1 s) | SNR | fit time | said |\n|---|---|---|---|\n");
+    double longest = 0;
+    for (const char* kind : {"pluck", "instant", "apart", "vibrato", "bell", "noise"}) {
+        const std::vector<double> x = outside_sound(kind, 44100);
+        const auto start = std::chrono::steady_clock::now();
+        const std::optional<SoundFit> fit = fit_sound({x, 44100, 1, 16});
+        const double seconds = secondsSince(start);
+        longest = std::max(longest, seconds);
+        std::string said;
+        if (fit->shortfalls.noise)
+            said += "noise ";
+        if (fit->shortfalls.partialsApart)
+            said += "partials apart ";
+        if (fit->shortfalls.startAboveZero)
+            said += "start above zero";
+        std::printf("| %s | %.1f dB | %.2f s | %s |\n", kind, fit->snrDb, seconds, said.c_str());
+    }
+    // Memory: the largest resident set, against the input of the longest sound (10 s) as doubles.
+    const std::vector<double> tenSeconds = outside_sound("pluck", 44100, 10);
+    const auto start = std::chrono::steady_clock::now();
+    fit_sound({tenSeconds, 44100, 1, 16});
+    const double tenTime = secondsSince(start);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf(
+        "\n10 s of 44100 Hz (a pluck): fitted in %.2f s (%.2f s per second of sound); largest "
+        "resident set of the whole run %.0f MB, the input as doubles %.1f MB.\n",
+        tenTime, tenTime / 10, static_cast<double>(usage.ru_maxrss) / 1024,
+        static_cast<double>(tenSeconds.size() * sizeof(double)) / (1 << 20));
+    return 0;
+}

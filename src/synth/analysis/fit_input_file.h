@@ -1,0 +1,38 @@
+#pragma once
+
+#include "synth/analysis/sound_fit.h"
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace ondulo {
+
+/// Why a file cannot be fitted. The core words nothing: the window and the renderer each say
+/// it in their user's language.
+class FitInputError : public std::runtime_error {
+public:
+    enum class Reason {
+        NotSound,   ///< no decoder reads it (not audio, empty, damaged); `detail`: the library's
+        NoFrames,   ///< a sound of no length
+        TooShort,   ///< fewer frames than the picture has columns; `value`: the frames
+        TooLong,    ///< longer than kLongestFitSeconds; `value`: its seconds
+        RateUnheld, ///< a rate no settings can be made for; `value`: the rate
+    };
+    FitInputError(Reason reason, std::int64_t value, const std::string& detail = {})
+        : std::runtime_error(detail), reason_(reason), value_(value) {}
+    Reason reason() const { return reason_; }
+    std::int64_t value() const { return value_; }
+
+private:
+    Reason reason_;
+    std::int64_t value_;
+};
+
+/// Reads any file libsndfile reads (WAV of every kind, FLAC, Ogg, Opus, MP3, AIFF, …) for a
+/// fit: one channel (the mean of all), as 16-bit samples, or 8-bit ones for an 8-bit file; its
+/// rate; stereo settings for a file of two channels or more. `path` is in the local encoding.
+/// Throws FitInputError.
+FitInput read_fit_input(const std::string& path);
+
+} // namespace ondulo

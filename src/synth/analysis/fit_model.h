@@ -1,0 +1,54 @@
+#pragma once
+
+#include "synth/envelope_nodes.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace ondulo {
+
+/// One sine of a fit, before it is rounded to a row of the settings:
+/// a sin(θ + φ) = c sin θ + d cos θ, θ = 2π frequency (i + 1) / rate at frame i.
+struct FitRow {
+    double frequency = 0; ///< Hz, whole
+    double c = 0;
+    double d = 0;
+};
+
+/// The sound as the synthesis makes it, in real numbers: an envelope of 441 nodes (the one
+/// before the first is 0), each reached `perNode` frames after the one before and joined to it
+/// by a straight line, times the sum of the rows' sines.
+struct FitModel {
+    std::int32_t rate = 0;
+    std::int64_t perNode = 1;
+    std::vector<FitRow> rows;
+    std::array<double, kPictureColumns> nodes{};
+
+    std::int64_t frames() const { return perNode * kPictureColumns; }
+    /// The envelope at every frame.
+    std::vector<double> envelope() const;
+    /// The rows' sines added up at every frame (the envelope left out).
+    std::vector<double> carrier() const;
+    /// The model's frames: the envelope times the carrier.
+    std::vector<double> render() const;
+};
+
+/// Rotating sines: sin and cos of ω (i + 1) for consecutive frames i, by a rotation each frame,
+/// anchored again on std::sin and std::cos every few thousand frames so that no error builds up.
+class Oscillator {
+public:
+    Oscillator(double frequency, std::int32_t rate, std::int64_t first);
+    double sin() const { return s_; }
+    double cos() const { return c_; }
+    void next();
+
+private:
+    void anchor();
+    double omega_;
+    std::int64_t index_;
+    double s_ = 0, c_ = 1, rs_ = 0, rc_ = 1;
+    int sinceAnchor_ = 0;
+};
+
+} // namespace ondulo

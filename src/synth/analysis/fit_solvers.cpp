@@ -1,0 +1,128 @@
+#include "synth/analysis/fit_solvers.h"
+
+#include <Eigen/Dense>
+#include <algorithm>
+#include <cmath>
+
+namespace ondulo {
+
+void solve_rows(const std::vector<double>& x, const std::vector<double>& envelope,
+                FitModel& model) {
+    const std::size_t m = 2 * model.rows.size();
+    if (m == 0)
+        return;
+    Eigen::MatrixXd gram =
+        Eigen::MatrixXd::Zero(static_cast<Eigen::Index>(m), static_cast<Eigen::Index>(m));
+    Eigen::VectorXd rhs = Eigen::VectorXd::Zero(static_cast<Eigen::Index>(m));
+    std::vector<Oscillator> oscillators;
+    for (const FitRow& row : model.rows)
+        oscillators.emplace_back(row.frequency, model.rate, 0);
+    std::vector<double> b(m);
+    double* g = gram.data();
+    const auto n = static_cast<std::size_t>(model.frames());
+    for (std::size_t i = 0; i < n; ++i) {
+        const double e = envelope[i];
+        if (e != 0) {
+            for (std::size_t r = 0; r < oscillators.size(); ++r) {
+                b[2 * r] = e * oscillators[r].sin();
+                b[2 * r + 1] = e * oscillators[r].cos();
+            }
+            const double xi = x[i];
+            for (std::size_t a = 0; a < m; ++a) {
+                rhs[static_cast<Eigen::Index>(a)] += xi * b[a];
+                const double ba = b[a];
+                double* column = g + a * m; // column a, its upper part
+                for (std::size_t c = 0; c <= a; ++c)
+                    column[c] += ba * b[c];
+            }
+        }
+        for (Oscillator& o : oscillators)
+            o.next();
+    }
+    const Eigen::MatrixXd full = gram.selfadjointView<Eigen::Upper>();
+    // A row the envelope never lets sound, or two rows alike, leave the system singular: a
+    // little ridge keeps the solution small there.
+    const double ridge = 1e-12 * std::max(full.diagonal().maxCoeff(), 1.0);
+    const Eigen::VectorXd coefficients =
+        (full + ridge * Eigen::MatrixXd::Identity(full.rows(), full.cols())).ldlt().solve(rhs);
+    for (std::size_t r = 0; r < model.rows.size(); ++r) {
+        model.rows[r].c = coefficients[static_cast<Eigen::Index>(2 * r)];
+        model.rows[r].d = coefficients[static_cast<Eigen::Index>(2 * r + 1)];
+    }
+}
+
+void solve_envelope(const std::vector<double>& x, const std::vector<double>& carrier,
+                    FitModel& model) {
+    // The normal equations of the nodes are tridiagonal: a frame depends on two nodes.
+    constexpr auto kNodes = static_cast<std::size_t>(kPictureColumns);
+    std::array<double, kNodes> diagonal{}, upper{}, rhs{};
+    const auto per = static_cast<double>(model.perNode);
+    std::size_t i = 0;
+    for (std::size_t k = 0; k < kNodes; ++k)
+        for (std::int64_t j = 0; j < model.perNode; ++j, ++i) {
+            const double u = carrier[i];
+            const double t = static_cast<double>(j) / per;
+            const double wCurrent = t * u;
+            diagonal[k] += wCurrent * wCurrent;
+            rhs[k] += x[i] * wCurrent;
+            if (k > 0) {
+                const double wPrevious = (1 - t) * u;
+                diagonal[k - 1] += wPrevious * wPrevious;
+                upper[k - 1] += wPrevious * wCurrent;
+                rhs[k - 1] += x[i] * wPrevious;
+            }
+        }
+    const double ridge =
+        1e-9 * std::max(*std::max_element(diagonal.begin(), diagonal.end()), 1e-30);
+    // Thomas's algorithm.
+    std::array<double, kNodes> c{}, d{};
+    for (std::size_t k = 0; k < kNodes; ++k) {
+        const double lower = k > 0 ? upper[k - 1] : 0;
+        const double denominator = diagonal[k] + ridge - (k > 0 ? lower * c[k - 1] : 0);
+        c[k] = upper[k] / denominator;
+        d[k] = (rhs[k] - (k > 0 ? lower * d[k - 1] : 0)) / denominator;
+    }
+    for (std::size_t k = kNodes; k-- > 0;)
+        model.nodes[k] = d[k] - (k + 1 < kNodes ? c[k] * model.nodes[k + 1] : 0);
+    // An envelope that came out upside down is the same fit with the rows turned over.
+    double sum = 0;
+    for (const double v : model.nodes)
+        sum += v;
+    const double sign = sum < 0 ? -1 : 1;
+    double top = 0;
+    for (double& v : model.nodes) {
+        v = std::max(v * sign, 0.0);
+        top = std::max(top, v);
+    }
+    if (top <= 0)
+        return;
+    for (double& v : model.nodes)
+        v /= top;
+    for (FitRow& row : model.rows) {
+        row.c *= top * sign;
+        row.d *= top * sign;
+    }
+}
+
+double row_gain(const std::vector<double>& residual, const std::vector<double>& envelope,
+                double frequency, std::int32_t rate) {
+    Oscillator o(frequency, rate, 0);
+    double ss = 0, sc = 0, cc = 0, hs = 0, hc = 0;
+    for (std::size_t i = 0; i < envelope.size(); ++i) {
+        const double s = envelope[i] * o.sin();
+        const double c = envelope[i] * o.cos();
+        ss += s * s;
+        sc += s * c;
+        cc += c * c;
+        hs += residual[i] * s;
+        hc += residual[i] * c;
+        o.next();
+    }
+    const double det = ss * cc - sc * sc;
+    if (det <= 1e-12 * (ss * cc + 1e-300))
+        return 0;
+    // h' G^-1 h for the 2 x 2 system.
+    return (cc * hs * hs - 2 * sc * hs * hc + ss * hc * hc) / det;
+}
+
+} // namespace ondulo

@@ -1,0 +1,227 @@
+#include "outside_sounds.h"
+#include "synth/analysis/fit_input_file.h"
+#include "synth/analysis/sound_fit.h"
+#include "synth/explore/envelope_shapes.h"
+#include "synth/sound_plan.h"
+#include "synth/synthesizer.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cmath>
+#include <sndfile.h>
+
+using namespace ondulo;
+
+Q_DECLARE_METATYPE(ondulo::SampleSettings)
+Q_DECLARE_METATYPE(ondulo::EnvelopeLevels)
+Q_DECLARE_METATYPE(ondulo::FitShortfalls)
+
+namespace {
+
+// The first channel of the sound `settings` and `levels` make, as the file's samples.
+std::vector<double> made(const SampleSettings& settings, const EnvelopeLevels& levels) {
+    const SoundPlan plan = *plan_sound(settings);
+    std::vector<double> samples;
+    const int shift = settings.BitsPerSample == 8 ? 24 : 16;
+    Synthesizer(settings, plan, envelope_nodes(levels, settings.BitsPerSample))
+        .runWide([&](const std::int32_t* wide, std::size_t count) {
+            for (std::size_t i = 0; i < count; i += static_cast<std::size_t>(plan.channels))
+                samples.push_back(wide[i] >> shift);
+        });
+    return samples;
+}
+
+SampleSettings settingsOf(int bits, int channels, int rate, int duration,
+                          std::initializer_list<Harmonic> rows) {
+    SampleSettings s;
+    s.BitsPerSample = bits;
+    s.Channels = channels;
+    s.SampleRate = rate;
+    s.Duration = duration;
+    s.HarmonicCount = static_cast<int>(rows.size());
+    std::copy(rows.begin(), rows.end(), s.Harmonics.begin());
+    return s;
+}
+
+// Writes `frames` frames of `channels` at `rate` (a ramp), in `format`.
+bool writeSound(const QString& path, int rate, int channels, sf_count_t frames, int format) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* file = sf_open(path.toLocal8Bit().constData(), SFM_WRITE, &info);
+    if (file == nullptr)
+        return false;
+    std::vector<short> block(static_cast<std::size_t>(65536 * channels));
+    for (std::size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<short>((i * 37) % 2000);
+    for (sf_count_t done = 0; done < frames;) {
+        const sf_count_t n = std::min<sf_count_t>(65536, frames - done);
+        sf_writef_short(file, block.data(), n);
+        done += n;
+    }
+    sf_close(file);
+    return true;
+}
+
+} // namespace
+
+class TestSoundFit : public QObject {
+    Q_OBJECT
+private slots:
+    void roundTripIsExact_data();
+    void roundTripIsExact();
+    void soundsFromElsewhere_data();
+    void soundsFromElsewhere();
+    void fileReadAsTheSynthesisWroteIt();
+    void badFilesRefused_data();
+    void badFilesRefused();
+    void cancelStops();
+};
+
+void TestSoundFit::roundTripIsExact_data() {
+    QTest::addColumn<SampleSettings>("settings");
+    QTest::addColumn<EnvelopeLevels>("levels");
+    QTest::newRow("16-bit mono, three rows, a pluck")
+        << settingsOf(16, 1, 44100, 1, {{440, 30, 0, 1}, {1000, 20, 90, 1}, {2500, 10, 200, 1}})
+        << attack_decay(0.02, 0.3, 100);
+    QTest::newRow("16-bit stereo, six rows, pulses at 70 %") << settingsOf(16, 2, 22050, 2,
+                                                                           {{110, 25, 10, 1},
+                                                                            {220, 20, 45, 1},
+                                                                            {330, 15, 300, 1},
+                                                                            {587, 10, 0, 1},
+                                                                            {1234, 8, 180, 1},
+                                                                            {3001, 5, 359, 1}})
+                                                             << pulses(5, 0.5, 70);
+    QTest::newRow("8-bit mono, two rows, a swell")
+        << settingsOf(8, 1, 11025, 3, {{300, 50, 0, 1}, {750, 40, 123, 1}}) << swell(0.6, 90);
+}
+
+// A sound the synthesis made is fitted to settings and a picture that make it again, byte
+// for byte.
+void TestSoundFit::roundTripIsExact() {
+    QFETCH(SampleSettings, settings);
+    QFETCH(EnvelopeLevels, levels);
+    const std::vector<double> original = made(settings, levels);
+    const std::optional<SoundFit> fit =
+        fit_sound({original, settings.SampleRate, settings.Channels, settings.BitsPerSample});
+    QVERIFY(fit.has_value());
+    QVERIFY2(fit->exact, qPrintable(QString("%1 dB").arg(fit->snrDb)));
+    QCOMPARE(made(fit->sound.settings, fit->sound.levels), original);
+    QCOMPARE(fit->sound.settings.Channels, settings.Channels);
+    QCOMPARE(fit->sound.settings.Duration, settings.Duration);
+    QCOMPARE(fit->sound.settings.HarmonicCount, settings.HarmonicCount);
+}
+
+void TestSoundFit::soundsFromElsewhere_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<double>("lowestDb");
+    QTest::addColumn<double>("highestDb");
+    QTest::addColumn<FitShortfalls>("shortfalls");
+    QTest::newRow("a pluck with a 5 ms attack") << "pluck" << 30.0 << 80.0 << FitShortfalls{};
+    QTest::newRow("a pluck with an instant attack")
+        << "instant" << 12.0 << 40.0 << FitShortfalls{false, false, true};
+    QTest::newRow("partials decaying apart")
+        << "apart" << 8.0 << 30.0 << FitShortfalls{false, true, false};
+    QTest::newRow("noise") << "noise" << -1.0 << 3.0 << FitShortfalls{true, false, true};
+}
+
+// Sounds the settings cannot carry exactly come as near as their kind allows, and what they
+// lack is said.
+void TestSoundFit::soundsFromElsewhere() {
+    QFETCH(QString, kind);
+    QFETCH(double, lowestDb);
+    QFETCH(double, highestDb);
+    QFETCH(FitShortfalls, shortfalls);
+    const int rate = 22050;
+    const std::vector<double> x = outside_sound(kind.toStdString(), rate);
+    const std::optional<SoundFit> fit = fit_sound({x, rate, 1, 16});
+    QVERIFY(fit.has_value());
+    QVERIFY2(fit->snrDb >= lowestDb && fit->snrDb <= highestDb,
+             qPrintable(QString("%1 dB").arg(fit->snrDb)));
+    QVERIFY(!fit->exact);
+    QCOMPARE(fit->shortfalls, shortfalls);
+}
+
+// A file of the synthesis's samples, stereo, read back: the mid channel, the rate, the
+// shape, and so the exact fit.
+void TestSoundFit::fileReadAsTheSynthesisWroteIt() {
+    const SampleSettings s = settingsOf(16, 2, 11025, 1, {{500, 40, 30, 1}});
+    const EnvelopeLevels levels = attack_decay(0.1, 0.4, 100);
+    const std::vector<double> original = made(s, levels);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("in.flac");
+    SF_INFO info{};
+    info.samplerate = s.SampleRate;
+    info.channels = 2;
+    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.toLocal8Bit().constData(), SFM_WRITE, &info);
+    QVERIFY(file != nullptr);
+    std::vector<short> frames;
+    for (const double v : original)
+        frames.insert(frames.end(), 2, static_cast<short>(v));
+    sf_writef_short(file, frames.data(), static_cast<sf_count_t>(original.size()));
+    sf_close(file);
+    const FitInput input = read_fit_input(path.toLocal8Bit().toStdString());
+    QCOMPARE(input.rate, 11025);
+    QCOMPARE(input.channels, 2);
+    QCOMPARE(input.bits, 16);
+    QCOMPARE(input.samples, original);
+    const std::optional<SoundFit> fit = fit_sound(input);
+    QVERIFY(fit && fit->exact);
+}
+
+void TestSoundFit::badFilesRefused_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<qint64>("value");
+    using Reason = FitInputError::Reason;
+    QTest::newRow("not audio") << "text" << int(Reason::NotSound) << qint64(0);
+    QTest::newRow("empty") << "empty" << int(Reason::NotSound) << qint64(0);
+    QTest::newRow("0 frames") << "0" << int(Reason::NoFrames) << qint64(0);
+    QTest::newRow("1 frame") << "1" << int(Reason::TooShort) << qint64(1);
+    QTest::newRow("10 hours") << "10h" << int(Reason::TooLong) << qint64(36000);
+    QTest::newRow("100 Hz") << "100Hz" << int(Reason::RateUnheld) << qint64(100);
+}
+
+void TestSoundFit::badFilesRefused() {
+    QFETCH(QString, kind);
+    QFETCH(int, reason);
+    QFETCH(qint64, value);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("in.wav");
+    const int wav8 = SF_FORMAT_WAV | SF_FORMAT_PCM_U8;
+    if (kind == "text" || kind == "empty") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        if (kind == "text")
+            file.write("RIFF? no, a list of things to do\n");
+    } else if (kind == "10h") {
+        QVERIFY(writeSound(path, 441, 1, 441 * 36000, wav8));
+    } else if (kind == "100Hz") {
+        QVERIFY(writeSound(path, 100, 1, 1000, wav8));
+    } else {
+        QVERIFY(writeSound(path, 44100, 1, kind.toInt(), SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    }
+    try {
+        read_fit_input(path.toLocal8Bit().toStdString());
+        QFAIL("read");
+    } catch (const FitInputError& e) {
+        QCOMPARE(int(e.reason()), reason);
+        QCOMPARE(qint64(e.value()), value);
+    }
+}
+
+// Told to stop, the fit gives nothing, at once.
+void TestSoundFit::cancelStops() {
+    const SampleSettings s = settingsOf(16, 1, 44100, 3, {{440, 30, 0, 1}, {1000, 20, 90, 1}});
+    const std::vector<double> original = made(s, attack_decay(0.02, 0.3, 100));
+    int calls = 0;
+    const std::optional<SoundFit> fit =
+        fit_sound({original, 44100, 1, 16}, 10, [&calls](double) { return ++calls < 2; });
+    QVERIFY(!fit.has_value());
+    QCOMPARE(calls, 2);
+}
+
+QTEST_APPLESS_MAIN(TestSoundFit)
+#include "test_sound_fit.moc"
