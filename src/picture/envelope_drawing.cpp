@@ -1,6 +1,8 @@
 #include "picture/envelope_drawing.h"
 
+#include "picture/bitmap_file.h"
 #include "picture/canvas.h"
+#include "qt_path/local_path.h"
 
 #include <algorithm>
 
@@ -28,6 +30,14 @@ void draw_envelope(Canvas& canvas, const EnvelopeLevels& levels) {
     }
     canvas.paste(line, QPoint(0, 0));
     canvas.setPenColor(pen);
+}
+
+void save_envelope_picture(const EnvelopeLevels& levels, const std::string& path) {
+    Canvas canvas(QImage(kPictureColumns, kPictureRows, QImage::Format_RGB32));
+    draw_envelope(canvas, levels);
+    // Black and white only: one bit a pixel.
+    save_bitmap(canvas.image(), from_local_path(path),
+                BitmapDepth{1, {Canvas::kBlack, Canvas::kWhite}});
 }
 
 } // namespace ondulo

@@ -2,6 +2,8 @@
 
 #include "synth/explore/envelope_shapes.h"
 
+#include <string>
+
 namespace ondulo {
 
 class Canvas;
@@ -10,5 +12,9 @@ class Canvas;
 /// and, where the next column is more than a pixel higher or lower, up the side between them,
 /// as a connected line; a column at 0 stays white. Reading it back gives `levels` exactly.
 void draw_envelope(Canvas& canvas, const EnvelopeLevels& levels);
+
+/// Writes a picture of `levels` (as `draw_envelope` draws it) to `path` (local encoding), as a
+/// black-and-white BMP of one bit a pixel. Throws what saving a picture throws.
+void save_envelope_picture(const EnvelopeLevels& levels, const std::string& path);
 
 } // namespace ondulo

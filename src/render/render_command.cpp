@@ -3,6 +3,7 @@
 #include "fileio/file_error.h"
 #include "fileio/path_parts.h"
 #include "picture/canvas.h"
+#include "render/analyse_command.h"
 #include "render/input_files.h"
 #include "render/render_options.h"
 #include "render/render_report.h"
@@ -34,6 +35,8 @@ constexpr const char* kUsage =
     "       ondulo-render [OPTION...] --write-settings FILE [PICTURE.bmp...]\n"
     "       ondulo-render --variations N --seed S --mutate|--randomise CAT [OPTION...] "
     "[PICTURE.bmp]\n"
+    "       ondulo-render --analyse SOUND [--harmonics N] [--write-settings FILE]\n"
+    "                     [--write-picture FILE.bmp] [--json]\n"
     "\n"
     "Synthesises the sound of each envelope picture, as the Start button does, without a "
     "window.\n"
@@ -76,6 +79,17 @@ constexpr const char* kUsage =
     "                        swell, hit, chord, beats\n"
     "      --lock LIST       parts kept as they are: rows, row1 … row10, envelope,\n"
     "                        duration, format\n"
+    "Analysis:\n"
+    "      --analyse SOUND   fit a sound file of any kind libsndfile reads (WAV, FLAC, Ogg,\n"
+    "                        Opus, MP3, AIFF, ...) with the synthesis: write the settings\n"
+    "                        file and the picture that make it again (SOUND's name with .set\n"
+    "                        and .bmp, never over files already there, unless named by\n"
+    "                        --write-settings and --write-picture) and print how near they\n"
+    "                        come: \"exact\", or the signal-to-noise ratio, and what of the\n"
+    "                        sound the settings cannot carry. Stereo is fitted on its mid\n"
+    "                        channel; --harmonics N uses at most N rows (default 10)\n"
+    "      --write-picture FILE.bmp\n"
+    "                        with --analyse: where the picture goes\n"
     "Encoding:\n"
     "      --quality Q       0 (smallest) to 10 (best): Ogg Vorbis, Ogg Opus and MP3\n"
     "      --compression N   0 (fastest) to 8 (smallest): FLAC\n"
@@ -103,6 +117,7 @@ constexpr const char* kUsage =
     "  ondulo-render -o - bell.bmp | aplay\n"
     "  ondulo-render --rate 22050 --harmonic 1=330,40,0 --write-settings bell.set\n"
     "  ondulo-render --variations 20 --seed 7 --randomise bell -d bells\n"
+    "  ondulo-render --analyse door.flac --harmonics 6\n"
     "  for f in 220 330 440 660; do\n"
     "      ondulo-render --harmonic 1=$f,40,0 -o bell-$f.ogg bell.bmp\n"
     "  done\n";
@@ -258,6 +273,8 @@ int run_render(int argc, const char* const* argv, std::ostream& out, std::ostrea
     } catch (const UsageError& e) {
         return usageError(e.text, err);
     }
+    if (args.analyse)
+        return run_analyse(args, out, err, showProgress);
     const SoundFormat format = args.outputFormat();
     if (args.toStandardOutput() && !format.pipes && !args.pictures.empty() &&
         standardOutputIsPipe())

@@ -16,7 +16,10 @@ bool samePath(const std::string& a, const std::string& b) {
     std::error_code ec;
     if (std::filesystem::equivalent(a, b, ec))
         return true;
-    return std::filesystem::weakly_canonical(a, ec) == std::filesystem::weakly_canonical(b, ec);
+    // Made absolute first: a name of no file yet ("x.wav") stays relative otherwise, and
+    // differs from "./x.wav".
+    return std::filesystem::weakly_canonical(std::filesystem::absolute(a, ec), ec) ==
+           std::filesystem::weakly_canonical(std::filesystem::absolute(b, ec), ec);
 }
 
 // What is wrong with a number the window's rule refused: a fault on a digit, or past the end
@@ -145,6 +148,25 @@ void checkVariations(const RenderOptions& o) {
                          "not --output"};
 }
 
+// --analyse and the options that go with it.
+void checkAnalyse(const RenderOptions& o) {
+    if (o.writePicture && !o.analyse)
+        throw UsageError{"--write-picture goes with --analyse FILE"};
+    if (!o.analyse)
+        return;
+    if (!o.pictures.empty() || o.variations || o.output || o.outputDir)
+        throw UsageError{"--analyse writes a settings file and a picture only: give no pictures, "
+                         "--output, --output-dir or --variations with it"};
+    for (const auto& written : {o.writeSettings, o.writePicture})
+        if (written && samePath(*written, *o.analyse))
+            throw UsageError{"the file written would replace the sound analysed: " + *written};
+    std::string extension = o.writePicture ? extension_of(*o.writePicture) : ".bmp";
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension != ".bmp")
+        throw UsageError{"--write-picture " + *o.writePicture + ": a picture's name ends in .bmp"};
+}
+
 /// One option: its long name, its letter (0 for none), whether a value follows, and what it
 /// does.
 struct Option {
@@ -162,6 +184,8 @@ const Option kOptions[] = {
      [](RenderOptions& o, const std::string& v) { o.format = formatOf(v, "--format " + v); }},
     {"write-settings", 0, true,
      [](RenderOptions& o, const std::string& v) { o.writeSettings = v; }},
+    {"analyse", 0, true, [](RenderOptions& o, const std::string& v) { o.analyse = v; }},
+    {"write-picture", 0, true, [](RenderOptions& o, const std::string& v) { o.writePicture = v; }},
     {"quality", 0, true,
      [](RenderOptions& o, const std::string& v) {
          o.encode.quality = numberWithin("--quality", v, 0, 10);
@@ -240,6 +264,9 @@ void check(RenderOptions& o) {
     if (o.mutate && !o.variations)
         throw UsageError{"--mutate goes with --variations N"};
     checkVariations(o);
+    checkAnalyse(o);
+    if (o.analyse)
+        return;
     if (o.pictures.empty() && !o.writeSettings && !o.variations)
         throw UsageError{"give at least one picture, or --write-settings FILE"};
     if (o.output && o.pictures.size() > 1)

@@ -22,6 +22,8 @@ struct RenderOptions {
     std::optional<std::string> outputDir;
     std::optional<SoundFormat> format; ///< --format as given
     std::optional<std::string> writeSettings;
+    std::optional<std::string> analyse;      ///< --analyse: the sound file to fit
+    std::optional<std::string> writePicture; ///< with --analyse
     EncodeOptions encode;
     bool quiet = false;
     bool json = false;

@@ -34,10 +34,12 @@ std::size_t utf8Length(const std::string& text, std::size_t at) {
     return length;
 }
 
+} // namespace
+
 // A JSON string. File names are the system's bytes, not always UTF-8: a byte that is not part
 // of a UTF-8 character is written as the lone surrogate U+DC80 + its low bits, the escape that
 // Python's file-name decoding uses, so that the text stays valid and the name can be had back.
-std::string quoted(const std::string& text) {
+std::string json_string(const std::string& text) {
     std::string out = "\"";
     char escape[8];
     for (std::size_t at = 0; at < text.size();) {
@@ -64,25 +66,23 @@ std::string quoted(const std::string& text) {
     return out + "\"";
 }
 
-} // namespace
-
 std::string json_line(const RenderResult& r) {
     const bool ok = !r.error;
     const auto number = [ok](auto value) { return ok ? std::to_string(value) : "null"; };
     const double seconds = r.sampleRate > 0 ? static_cast<double>(r.frames) / r.sampleRate : 0;
     char secondsText[32];
     std::snprintf(secondsText, sizeof secondsText, "%.6g", seconds);
-    return "{\"picture\":" + quoted(r.picture) +
-           (r.settingsFile ? ",\"settings\":" + quoted(*r.settingsFile) : std::string()) +
-           ",\"output\":" + quoted(r.output) + ",\"format\":" + quoted(r.format) +
+    return "{\"picture\":" + json_string(r.picture) +
+           (r.settingsFile ? ",\"settings\":" + json_string(*r.settingsFile) : std::string()) +
+           ",\"output\":" + json_string(r.output) + ",\"format\":" + json_string(r.format) +
            ",\"sample_rate\":" + number(r.sampleRate) + ",\"channels\":" + number(r.channels) +
            ",\"bits\":" + number(r.bits) + ",\"frames\":" + number(r.frames) +
            ",\"seconds\":" + (ok ? secondsText : "null") +
            ",\"wrapped_samples\":" + number(r.wrapped) +
            ",\"peak_percent\":" + number(r.peakPercent) +
-           ",\"error\":" + (ok ? "null" : quoted(*r.error)) + ",\"exit\":" + (ok ? "0" : "1") +
+           ",\"error\":" + (ok ? "null" : json_string(*r.error)) + ",\"exit\":" + (ok ? "0" : "1") +
            ",\"exit_meaning\":" +
-           quoted(ok ? "written" : "failed: the picture, the settings or the output") + "}\n";
+           json_string(ok ? "written" : "failed: the picture, the settings or the output") + "}\n";
 }
 
 } // namespace ondulo

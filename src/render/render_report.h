@@ -24,4 +24,7 @@ struct RenderResult {
 /// The result as one line of JSON (the manual page gives its keys).
 std::string json_line(const RenderResult& result);
 
+/// `text` as a JSON string, file names that are not UTF-8 included.
+std::string json_string(const std::string& text);
+
 } // namespace ondulo

@@ -1,10 +1,8 @@
 #include "render/variations.h"
 
 #include "fileio/path_parts.h"
-#include "picture/bitmap_file.h"
 #include "picture/canvas.h"
 #include "picture/envelope_drawing.h"
-#include "qt_path/local_path.h"
 #include "render/input_files.h"
 #include "settings/settings_file.h"
 #include "synth/explore/explore_random.h"
@@ -42,11 +40,7 @@ std::vector<Variation> write_variations(const VariationRequest& request,
         char number[16];
         std::snprintf(number, sizeof number, "-%03d", k);
         const std::string base = (folder / (name + number)).string();
-        Canvas canvas(QImage(kPictureColumns, kPictureRows, QImage::Format_RGB32));
-        draw_envelope(canvas, sound.levels);
-        // Black and white only: one bit a pixel.
-        save_bitmap(canvas.image(), from_local_path(base + ".bmp"),
-                    BitmapDepth{1, {Canvas::kBlack, Canvas::kWhite}});
+        save_envelope_picture(sound.levels, base + ".bmp");
         SaveSampleSettings(sound.settings, base + ".set");
         written.push_back({base + ".bmp", base + ".set", sound.settings});
     }

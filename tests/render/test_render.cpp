@@ -141,6 +141,8 @@ class TestRender : public QObject {
     Q_OBJECT
 private slots:
     void writesBesideThePicture();
+    void analyse_data();
+    void analyse();
     void usageErrors_data();
     void usageErrors();
     void failures_data();
@@ -246,6 +248,53 @@ void TestRender::variationsAreReproducible() {
     }
 }
 
+void TestRender::analyse_data() {
+    QTest::addColumn<QString>("sound");
+    QTest::addColumn<QStringList>("names"); // --write-settings, --write-picture, or beside it
+    QTest::newRow("a FLAC made here, beside it") << "made.flac" << QStringList{};
+    QTest::newRow("a WAV made here, files named")
+        << "made.wav" << QStringList{"--write-settings", "x.set", "--write-picture", "x.bmp"};
+}
+
+// A sound the renderer made is fitted to a settings file and picture that render the same
+// bytes again; --json tells the rows; a file that is no sound is refused, and files already
+// beside the sound are kept.
+void TestRender::analyse() {
+    QFETCH(QString, sound);
+    QFETCH(QStringList, names);
+    WorkFolder folder;
+    makePicture(folder.path("a.bmp"));
+    ondulo::SampleSettings s = settings(16, 2, 22050, 1);
+    s.HarmonicCount = 2;
+    s.Harmonics[1] = {1375, 20, 45, 1};
+    ondulo::SaveSampleSettings(s, folder.stdPath("default.set"));
+    QCOMPARE(render({"-q", "-o", sound, "a.bmp"}).code, 0);
+    const Run run = render(QStringList{"--analyse", sound, "--json", "-q"} + names);
+    QCOMPARE(run.code, 0);
+    const QString settingsFile = names.isEmpty() ? "made.set" : "x.set";
+    const QString picture = names.isEmpty() ? "made.bmp" : "x.bmp";
+    QVERIFY2(run.out.contains("\"exact\":true") &&
+                 run.out.contains("{\"frequency\":1375,\"amplitude\":20,\"phase\":45}") &&
+                 run.out.contains("\"settings\":\"" + settingsFile.toUtf8() + "\""),
+             run.out);
+    QCOMPARE(render({"-q", "-s", settingsFile, "-o", "again.wav", picture}).code, 0);
+    QCOMPARE(render({"-q", "-o", "first.wav", "a.bmp"}).code, 0);
+    QCOMPARE(readFile(folder.path("again.wav")), readFile(folder.path("first.wav")));
+    // Again, with its files there: kept, and said so.
+    const QByteArray kept = readFile(folder.path(settingsFile));
+    if (names.isEmpty()) {
+        const Run again = render({"--analyse", sound});
+        QCOMPARE(again.code, 1);
+        QVERIFY2(again.err.contains("made.set is there already"), again.err);
+        QCOMPARE(readFile(folder.path(settingsFile)), kept);
+    }
+    writeFile(folder.path("notes.wav"), "a list, not a sound\n");
+    const Run refused = render({"--analyse", "notes.wav"});
+    QCOMPARE(refused.code, 1);
+    QVERIFY2(refused.err.startsWith("ondulo-render: notes.wav: not a sound file"), refused.err);
+    QVERIFY(!QFile::exists(folder.path("notes.set")));
+}
+
 void TestRender::usageErrors_data() {
     QTest::addColumn<QStringList>("args");
     QTest::newRow("no picture") << QStringList{};
@@ -289,6 +338,12 @@ void TestRender::usageErrors_data() {
         << QStringList{"--variations=3", "--seed=1", "--randomise=bell", "-o", "x.wav"};
     QTest::newRow("negative seed")
         << QStringList{"--variations=3", "--seed=-1", "--randomise=bell"};
+    QTest::newRow("analyse with a picture") << QStringList{"--analyse", "a.wav", "a.bmp"};
+    QTest::newRow("analyse over itself")
+        << QStringList{"--analyse", "a.wav", "--write-settings", "./a.wav"};
+    QTest::newRow("analysis picture not a BMP")
+        << QStringList{"--analyse", "a.wav", "--write-picture", "a.png"};
+    QTest::newRow("write-picture without analyse") << QStringList{"--write-picture", "a.bmp"};
 }
 
 void TestRender::usageErrors() {
