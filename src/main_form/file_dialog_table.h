@@ -63,4 +63,16 @@ inline const FileDialog kSaveWAVasDialog{.name = QStringLiteral("SaveWAVasDialog
                                          .resizable = true,
                                          .fileName = {}};
 
+// A sound of any kind to analyse into a picture and settings.
+inline const FileDialog kOpenSoundDialog{
+    .name = QStringLiteral("OpenSoundDialog"),
+    .kind = FileDialog::Kind::Open,
+    .filter = QStringLiteral("Звуковые файлы (*.wav *.flac *.ogg *.oga *.opus *.mp3 *.aif *.aiff "
+                             "*.aifc *.au *.snd *.caf *.w64 *.rf64)"),
+    .defaultSuffix = {},
+    .mustExist = true,
+    .confirmOverwrite = false,
+    .resizable = true,
+    .fileName = {}};
+
 } // namespace ondulo

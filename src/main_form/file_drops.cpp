@@ -38,7 +38,7 @@ bool FileDrops::eventFilter(QObject* watched, QEvent* event) {
     drag->acceptProposedAction();
     if (type == QEvent::Drop) {
         window_->activateWindow();
-        open_(files);
+        open_(files, drag->modifiers());
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <Qt>
 #include <functional>
 
 class QMimeData;
@@ -16,9 +17,10 @@ namespace ondulo {
 class FileDrops : public QObject {
     Q_OBJECT
 public:
-    using Open = std::function<void(const QStringList&)>;
+    using Open = std::function<void(const QStringList&, Qt::KeyboardModifiers)>;
 
-    /// Watches every control of `window`, which owns this; `open` receives the dropped files.
+    /// Watches every control of `window`, which owns this; `open` receives the dropped files
+    /// and the keys held as they were dropped.
     FileDrops(QWidget* window, Open open);
 
     /// The local files among dragged data.

@@ -16,6 +16,7 @@
 #include "main_form/picture_box.h"
 #include "main_form/preview_keys.h"
 #include "main_form/radio_group_focus.h"
+#include "main_form/sound_analysis.h"
 #include "main_form/typing_limit.h"
 #include "main_form/up_down.h"
 #include "main_form/user_dialogs.h"
@@ -181,13 +182,25 @@ void TF1::buildControls() {
     setCaption(ui->TactsLabel, QString(6, QLatin1Char(' ')));
 
     // Files dropped anywhere on the window open as from the command line.
-    new ondulo::FileDrops(this, [this](const QStringList& files) { openFiles(files); });
+    new ondulo::FileDrops(this, [this](const QStringList& files, Qt::KeyboardModifiers keys) {
+        openFiles(files, keys.testFlag(Qt::AltModifier));
+    });
     new ondulo::PasteGuard(this);
 
     DirectPlayTimer.setInterval(1000);
     DirectPlayTimer.start();
 
     Explore = new ondulo::ExploreMenu(ui->MainMenu1, ui->help_menu->menuAction());
+    QAction* analyse = ui->open_menu->addAction(QStringLiteral("Открыть звук для анализа..."));
+    analyse->setObjectName(QStringLiteral("open_sound_for_analysis"));
+    analyse->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O));
+    connect(analyse, &QAction::triggered, this, &TF1::OpenSoundForAnalysisClick);
+    // Under the picture's buttons, where the column is free.
+    FitLine = new QLabel(ui->centralwidget);
+    FitLine->setObjectName(QStringLiteral("FitLine"));
+    FitLine->setGeometry(2, 78, 104, 62);
+    FitLine->setWordWrap(true);
+    FitLine->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     // Menu shortcuts first, the picture's keys anywhere, its strokes across other controls.
     new ondulo::WindowInput(
@@ -954,7 +967,7 @@ void TF1::openSound(const QString& fileName) {
     showSoundFile();
 }
 
-void TF1::openFiles(const QStringList& fileNames) {
+void TF1::openFiles(const QStringList& fileNames, bool analyse) {
     for (const QString& given : fileNames) {
         // A full path, as the open dialogs give: the sound of a picture then lies beside it.
         const QString fileName = QFileInfo(given).absoluteFilePath();
@@ -963,14 +976,41 @@ void TF1::openFiles(const QStringList& fileNames) {
             openPicture(fileName);
         else if (extension == ".set")
             openSettings(fileName);
-        else if (extension == ".wav")
+        else if (extension == ".wav" && !analyse)
             openSound(fileName);
+        else if (extension == ".wav" || ondulo::is_sound_for_analysis(fileName))
+            analyseSound(fileName);
         else
             dialogs_.messageBox(
                 QStringLiteral("Файл %1 не открыт: открываются только BMP-файлы (*.bmp), "
-                               "файлы настроек звука (*.set) и WAV-файлы (*.wav)")
+                               "файлы настроек звука (*.set), WAV-файлы (*.wav) и, для "
+                               "анализа, звуковые файлы (FLAC, Ogg, Opus, MP3, AIFF…)")
                     .arg(QDir::toNativeSeparators(given)));
     }
+}
+
+void TF1::OpenSoundForAnalysisClick() {
+    if (dialogs_.execute(this, OpenSoundDialog))
+        analyseSound(OpenSoundDialog.fileName);
+}
+
+void TF1::analyseSound(const QString& fileName) {
+    const ondulo::SoundAnalysis analysis = ondulo::analyse_sound_file(this, fileName);
+    if (!analysis.refusal.isEmpty())
+        dialogs_.messageBox(analysis.refusal);
+    if (!analysis.fit)
+        return; // refused, or stopped: nothing changes
+    replaceWholeSound(analysis.fit->sound, true);
+    // Named beside the sound, not yet saved; a picture already there keeps its name to itself.
+    const QFileInfo sound(fileName);
+    QString picture = sound.dir().filePath(sound.completeBaseName() + QStringLiteral(".bmp"));
+    for (int k = 2; QFileInfo::exists(picture); ++k)
+        picture =
+            sound.dir().filePath(QStringLiteral("%1-%2.bmp").arg(sound.completeBaseName()).arg(k));
+    PictureFileName = picture;
+    showPictureFile();
+    FitLine->setText(ondulo::fit_quality_text(*analysis.fit));
+    FitLine->setToolTip(QDir::toNativeSeparators(fileName));
 }
 
 void TF1::SaveWAVasClick() {

@@ -150,8 +150,18 @@ public:
     void openSound(const QString& fileName);
 
     /// Opens files given from outside the window (the command line, a drop), each as the open
-    /// command of its extension would: .bmp, .set or .wav; any other is refused with a message.
-    void openFiles(const QStringList& fileNames);
+    /// command of its extension would: .bmp, .set or .wav, and other sound files (FLAC, Ogg,
+    /// MP3, …) for analysis; with `analyse` (a drop with Alt held) a WAV file too. Any other
+    /// is refused with a message.
+    void openFiles(const QStringList& fileNames, bool analyse = false);
+
+    /// «Открыть звук для анализа…» (Ctrl+Alt+O): a sound of any kind fitted into the picture
+    /// and settings that make it, one step to undo; the picture is named beside the sound
+    /// (not yet saved), and the line under the picture's buttons says how near it comes.
+    ondulo::FileDialog OpenSoundDialog = ondulo::kOpenSoundDialog;
+    QLabel* FitLine = nullptr;
+    void OpenSoundForAnalysisClick();
+    void analyseSound(const QString& fileName);
     void SaveWAVasClick();
     void FileCopy(const QString& source, const QString& destination);
 

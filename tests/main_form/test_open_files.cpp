@@ -27,6 +27,8 @@ private slots:
     void refusesOtherExtensions_data();
     void refusesOtherExtensions();
     void missingFilesFailAsTheCommandsDo();
+    void soundsOpenForAnalysis_data();
+    void soundsOpenForAnalysis();
     void helpAndVersionNeedNoDisplay_data();
     void helpAndVersionNeedNoDisplay();
 
@@ -110,6 +112,56 @@ void TestOpenFiles::missingFilesFailAsTheCommandsDo() {
     QVERIFY(canvas().isBlack(220, 0));
     QCOMPARE(f_->window->SettingsFileName, f_->folder.path("gone.set"));
     QCOMPARE(f_->window->SoundFileName, f_->folder.path("gone.wav"));
+}
+
+void TestOpenFiles::soundsOpenForAnalysis_data() {
+    QTest::addColumn<QString>("sound");
+    QTest::addColumn<bool>("alt"); // dropped with Alt held
+    QTest::newRow("a FLAC file") << "made.flac" << false;
+    QTest::newRow("a WAV file dropped with Alt") << "made.wav" << true;
+}
+
+// A sound the renderer made opens for analysis into the picture and settings that make it:
+// Start then writes the same sound; the picture is named beside the sound (a picture there
+// already keeps its name to itself), and the line says how near it came. A file that is no
+// sound is refused, and nothing changes.
+void TestOpenFiles::soundsOpenForAnalysis() {
+    QFETCH(QString, sound);
+    QFETCH(bool, alt);
+    writePicture("made.bmp");
+    ondulo::SampleSettings s = ondulo::first_start_settings();
+    s.SampleRate = 22050;
+    s.Harmonics[1].Enabled = 1;
+    s.HarmonicCount = 2;
+    ondulo::SaveSampleSettings(s, f_->folder.stdPath("made.set"));
+    const auto renderTo = [this](const QString& output) {
+        QProcess render;
+        render.setWorkingDirectory(f_->folder.path());
+        render.start(ONDULO_RENDER, {"-q", "-s", "made.set", "-o", output, "made.bmp"});
+        return render.waitForFinished(30000) && render.exitCode() == 0;
+    };
+    QVERIFY(renderTo(sound));
+    QVERIFY(renderTo("first.wav"));
+
+    f_->window->openFiles({sound}, alt);
+    QVERIFY2(f_->dialogs.messages.isEmpty(), qPrintable(f_->dialogs.messages.join(';')));
+    QCOMPARE(f_->window->PictureFileName, f_->folder.path("made-2.bmp"));
+    QCOMPARE(f_->get<QLabel>("FitLine")->text(), QString("совпадение полное"));
+    QCOMPARE(f_->window->SampleSettings.SampleRate, 22050);
+    QCOMPARE(f_->window->SampleSettings.HarmonicCount, 2);
+    QVERIFY(!QFile::exists(f_->folder.path("made-2.bmp"))); // not saved yet
+    f_->window->StartClick();
+    const QByteArray first = readFile(f_->folder.path("first.wav"));
+    QCOMPARE(readFile(f_->folder.path("made-2.wav")).mid(44), first.mid(44));
+
+    writeFile(f_->folder.path("notes.flac"), "a list, not a sound\n");
+    const ondulo::SampleSettings before = f_->window->SampleSettings;
+    f_->window->openFiles({"notes.flac"});
+    QCOMPARE(f_->dialogs.messages.size(), 1);
+    QVERIFY2(f_->dialogs.messages.front().contains("notes.flac"),
+             qPrintable(f_->dialogs.messages.front()));
+    QVERIFY(f_->window->SampleSettings == before);
+    QCOMPARE(f_->window->PictureFileName, f_->folder.path("made-2.bmp"));
 }
 
 void TestOpenFiles::helpAndVersionNeedNoDisplay_data() {

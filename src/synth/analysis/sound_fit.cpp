@@ -273,6 +273,9 @@ ExploredSound Fitter::rounded(int highestLevel) const {
         return std::hypot(a.c, a.d) > std::hypot(b.c, b.d);
     });
     sound.settings.HarmonicCount = static_cast<std::int32_t>(rows.size());
+    // Every row switched on, as a first start has them: a row added later sounds at once.
+    for (Harmonic& h : sound.settings.Harmonics)
+        h.Enabled = 1;
     for (std::size_t r = 0; r < rows.size(); ++r) {
         Harmonic& h = sound.settings.Harmonics[r];
         h.Frequency = static_cast<std::int32_t>(rows[r].frequency);
