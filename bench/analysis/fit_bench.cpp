@@ -98,30 +98,27 @@ int main(int argc, char** argv) {
     std::printf("| round trips | byte-identical | the rest's SNR (lowest, median) | fit time per "
                 "second of sound | goal |\n");
     std::printf("|---|---|---|---|---|\n");
+    char rest[64] = "-";
+    if (!others.empty())
+        std::snprintf(rest, sizeof rest, "%.1f dB, %.1f dB", others.front(),
+                      others[others.size() / 2]);
     std::printf("| %d | %d (%.1f %%) | %s | %.2f s | >= 95 %% |\n", count, exact,
-                100.0 * exact / count,
-                others.empty() ? "-"
-                               : (std::to_string(others.front()).substr(0, 5) + " dB, " +
-                                  std::to_string(others[others.size() / 2]).substr(0, 5) + " dB")
-                                     .c_str(),
-                fitSeconds / std::max(soundSeconds, 1e-9));
+                100.0 * exact / count, rest, fitSeconds / std::max(soundSeconds, 1e-9));
 
     std::printf(
         "\n| sound from elsewhere (44100 Hz, 1 s) | SNR | fit time | said |\n|---|---|---|---|\n");
-    double longest = 0;
     for (const char* kind : {"pluck", "instant", "apart", "vibrato", "bell", "noise"}) {
         const std::vector<double> x = outside_sound(kind, 44100);
         const auto start = std::chrono::steady_clock::now();
         const std::optional<SoundFit> fit = fit_sound({x, 44100, 1, 16});
         const double seconds = secondsSince(start);
-        longest = std::max(longest, seconds);
         std::string said;
-        if (fit->shortfalls.noise)
-            said += "noise ";
-        if (fit->shortfalls.partialsApart)
-            said += "partials apart ";
-        if (fit->shortfalls.startAboveZero)
-            said += "start above zero";
+        for (const auto& [shown, word] :
+             {std::pair{fit->shortfalls.noise, "noise"},
+              std::pair{fit->shortfalls.partialsApart, "partials apart"},
+              std::pair{fit->shortfalls.startAboveZero, "start above zero"}})
+            if (shown)
+                said += (said.empty() ? "" : ", ") + std::string(word);
         std::printf("| %s | %.1f dB | %.2f s | %s |\n", kind, fit->snrDb, seconds, said.c_str());
     }
     // Memory: the largest resident set, against the input of the longest sound (10 s) as doubles.
