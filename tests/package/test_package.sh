@@ -34,7 +34,7 @@ for set in "$work"/root/usr/share/ondulo/library/*/*.set; do
 done
 (( pairs >= 40 )) || { echo "the library holds $pairs sounds, not 40 or more"; exit 1; }
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in fonts-paratype qt6-translations-l10n libqt6widgets6 libqt6dbus6 libpulse0 librtmidi6 libsndfile1; do
+for needed in fonts-paratype qt6-translations-l10n libqt6widgets6 libqt6dbus6 libpulse0 librtmidi6 libsndfile1 libkissfft-float; do
     [[ "$depends" == *"$needed"* ]] || { echo "Depends lacks $needed: $depends"; exit 1; }
 done
 desktop-file-validate "$work/root/usr/share/applications/org.example.ondulo.desktop"
