@@ -74,6 +74,18 @@ AudioFormat formatOf(const SampleSettings& s) {
     return {s.SampleRate, s.Channels, s.BitsPerSample};
 }
 
+// An engine and the stream it plays into, the sound of `s` over `nodes` published.
+struct Played {
+    Played(const SampleSettings& s, const EnvelopeNodes& nodes, bool rewinds = true,
+           int bufferMs = 50)
+        : stream(engine, formatOf(s), rewinds, bufferMs) {
+        auto sound = soundOf(s, nodes);
+        QVERIFY(engine.publish(sound));
+    }
+    InstrumentEngine engine;
+    RewindingStream stream;
+};
+
 } // namespace
 
 class TestInstrument : public QObject {
@@ -118,10 +130,8 @@ void TestInstrument::aPassIsTheFile() {
     const SampleSettings s = settingsOf(bits, channels, rate, 1);
     const EnvelopeNodes nodes = rampNodes(bits);
     const QByteArray file = startSamples(s, nodes);
-    InstrumentEngine engine;
-    RewindingStream stream(engine, formatOf(s), rewinds);
-    auto sound = soundOf(s, nodes);
-    QVERIFY(engine.publish(sound));
+    Played played(s, nodes, rewinds);
+    auto& [engine, stream] = played;
     QVERIFY(engine.post(InstrumentEvent::noteOn(1, 0)));
     stream.wake();
     stream.play(3100);
@@ -148,10 +158,8 @@ void TestInstrument::transposition() {
     // ...and two octaves up the 3000 Hz row reaches 12000 Hz, above half of 22050 Hz: silent.
     QCOMPARE(sound->rows(24).size(), std::size_t(2));
     // Played: a pass at +12 is the doubled sound's file.
-    InstrumentEngine engine;
-    RewindingStream stream(engine, formatOf(s));
-    auto owned = soundOf(s, nodes);
-    QVERIFY(engine.publish(owned));
+    Played played(s, nodes);
+    auto& [engine, stream] = played;
     QVERIFY(engine.post(InstrumentEvent::noteOn(1, 12)));
     stream.wake();
     stream.play(2100);
@@ -250,10 +258,8 @@ void TestInstrument::changesNeverClick() {
 // A stroke's seek is taken up once: the edits after it go on from where it went.
 void TestInstrument::seekIsTakenUpOnce() {
     const EnvelopeNodes nodes = fullNodes();
-    InstrumentEngine engine;
-    RewindingStream stream(engine, formatOf(tone(false)));
-    auto first = soundOf(tone(false), nodes);
-    QVERIFY(engine.publish(first));
+    Played played(tone(false), nodes);
+    auto& [engine, stream] = played;
     QVERIFY(engine.post(InstrumentEvent::noteOn(0, 0)));
     stream.wake();
     stream.play(100);
@@ -279,10 +285,8 @@ void TestInstrument::seekIsTakenUpOnce() {
 void TestInstrument::voicesAddUp() {
     SampleSettings s = settingsOf(16, 1, 22050, 1);
     const EnvelopeNodes nodes = rampNodes(16);
-    InstrumentEngine engine;
-    RewindingStream stream(engine, formatOf(s));
-    auto sound = soundOf(s, nodes);
-    QVERIFY(engine.publish(sound));
+    Played played(s, nodes);
+    auto& [engine, stream] = played;
     QVERIFY(engine.post(InstrumentEvent::noteOn(1, 0)));
     QVERIFY(engine.post(InstrumentEvent::noteOn(2, 0)));
     stream.wake();
@@ -311,10 +315,8 @@ void TestInstrument::voicesAddUp() {
 void TestInstrument::notesFromOutside() {
     SampleSettings s = settingsOf(16, 1, 22050, 1);
     const EnvelopeNodes nodes = rampNodes(16);
-    InstrumentEngine engine;
-    RewindingStream stream(engine, formatOf(s));
-    auto sound = soundOf(s, nodes);
-    QVERIFY(engine.publish(sound));
+    Played played(s, nodes);
+    auto& [engine, stream] = played;
     QVERIFY(engine.post(InstrumentEvent::noteOn(1, 0)));
     stream.wake();
     stream.play(500);
@@ -355,10 +357,8 @@ void TestInstrument::timedEventsLandOnTheirFrame() {
     QFETCH(int, earliestMs);
     QFETCH(int, latestMs);
     const int rate = 44100;
-    InstrumentEngine engine;
-    RewindingStream stream(engine, formatOf(tone(false)));
-    auto sound = soundOf(tone(false), fullNodes());
-    QVERIFY(engine.publish(sound));
+    Played played(tone(false), fullNodes());
+    auto& [engine, stream] = played;
     stream.wake();
     stream.play(300);
     const std::int64_t woke = stream.played();
@@ -400,10 +400,8 @@ void TestInstrument::bendMovesThePitch() {
     SampleSettings s = tone(false);
     s.Duration = 3;
     const EnvelopeNodes nodes = fullNodes();
-    InstrumentEngine engine;
-    RewindingStream stream(engine, formatOf(s));
-    auto sound = soundOf(s, nodes);
-    QVERIFY(engine.publish(sound));
+    Played played(s, nodes);
+    auto& [engine, stream] = played;
     QVERIFY(engine.post(InstrumentEvent::noteOn(1, 0)));
     stream.wake();
     stream.play(200);
@@ -441,10 +439,8 @@ void TestInstrument::voicesPastTheMost() {
     SampleSettings s = settingsOf(16, 1, 22050, 1);
     for (Harmonic& h : s.Harmonics)
         h.Amplitude = 1;
-    InstrumentEngine engine;
-    RewindingStream stream(engine, formatOf(s));
-    auto sound = soundOf(s, rampNodes(16));
-    QVERIFY(engine.publish(sound));
+    Played played(s, rampNodes(16));
+    auto& [engine, stream] = played;
     for (int key = 0; key < 20; ++key)
         QVERIFY(engine.post(InstrumentEvent::noteOn(key, key % 12)));
     stream.wake();
@@ -469,10 +465,8 @@ void TestInstrument::voicesPastTheMost() {
 void TestInstrument::onceEndsTheVoice() {
     const SampleSettings s = settingsOf(8, 1, 11025, 1);
     const EnvelopeNodes nodes = rampNodes(8);
-    InstrumentEngine engine;
-    RewindingStream stream(engine, formatOf(s));
-    auto sound = soundOf(s, nodes);
-    QVERIFY(engine.publish(sound));
+    Played played(s, nodes);
+    auto& [engine, stream] = played;
     QVERIFY(engine.post(InstrumentEvent::loop(false)));
     QVERIFY(engine.post(InstrumentEvent::noteOn(1, 0)));
     stream.wake();
