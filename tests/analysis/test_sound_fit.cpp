@@ -141,6 +141,9 @@ void TestSoundFit::soundsFromElsewhere() {
              qPrintable(QString("%1 dB").arg(fit->snrDb)));
     QVERIFY(!fit->exact);
     QCOMPARE(fit->shortfalls, shortfalls);
+    // No row in use that adds nothing.
+    for (int r = 0; r < fit->sound.settings.HarmonicCount; ++r)
+        QVERIFY(fit->sound.settings.Harmonics[static_cast<std::size_t>(r)].Amplitude >= 1);
 }
 
 // A file of the synthesis's samples, stereo, read back: the mid channel, the rate, the

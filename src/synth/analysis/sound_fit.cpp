@@ -272,19 +272,22 @@ ExploredSound Fitter::rounded(int highestLevel) const {
     std::sort(rows.begin(), rows.end(), [](const FitRow& a, const FitRow& b) {
         return std::hypot(a.c, a.d) > std::hypot(b.c, b.d);
     });
-    sound.settings.HarmonicCount = static_cast<std::int32_t>(rows.size());
     // Every row switched on, as a first start has them: a row added later sounds at once.
     for (Harmonic& h : sound.settings.Harmonics)
         h.Enabled = 1;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        Harmonic& h = sound.settings.Harmonics[r];
-        h.Frequency = static_cast<std::int32_t>(rows[r].frequency);
-        h.Amplitude =
-            static_cast<std::int32_t>(std::round(100 * std::hypot(rows[r].c, rows[r].d) / scale));
-        const double degrees = std::atan2(rows[r].d, rows[r].c) * 180 / std::numbers::pi;
+    // A row whose level rounds to nothing adds nothing to any frame: left out.
+    std::size_t used = 0;
+    for (const FitRow& row : rows) {
+        const double amplitude = std::round(100 * std::hypot(row.c, row.d) / scale);
+        if (amplitude < 1)
+            break;
+        Harmonic& h = sound.settings.Harmonics[used++];
+        h.Frequency = static_cast<std::int32_t>(row.frequency);
+        h.Amplitude = static_cast<std::int32_t>(amplitude);
+        const double degrees = std::atan2(row.d, row.c) * 180 / std::numbers::pi;
         h.Phase = (static_cast<std::int32_t>(std::round(degrees)) % 360 + 360) % 360;
-        h.Enabled = 1;
     }
+    sound.settings.HarmonicCount = static_cast<std::int32_t>(used);
     return sound;
 }
 
