@@ -533,7 +533,8 @@ void TestMainForm::menuMatchesTheLayout() {
     const QList<QList<Entry>> submenus{
         {{"open_BMP", "Открыть &BMP-файл...", "Ctrl+B"},
          {"open_SET", "Открыть файл настроек звука...", "Ctrl+O"},
-         {"open_WAV", "Открыть &WAV-файл...", "Ctrl+W"}},
+         {"open_WAV", "Открыть &WAV-файл...", "Ctrl+W"},
+         {"open_sound_for_analysis", "Открыть звук для анализа...", "Ctrl+Alt+O"}},
         {{"save_BMP", "Сохранить B&MP-файл", "Ctrl+M"},
          {"BMP1", "Сохранить B&MP-файл как...", "Ctrl+Alt+M"},
          {"save_SET", "Сохранить файл настроек звука", "Ctrl+S"},
@@ -607,6 +608,12 @@ void TestMainForm::fileDialogSettings_data() {
     QTest::newRow("save sound as") << "WAV1"
                                    << "SaveWAVasDialog" << true << "Звуковые файлы (*.wav)"
                                    << "wav" << false << false;
+    QTest::newRow("open a sound for analysis")
+        << "open_sound_for_analysis"
+        << "OpenSoundDialog" << false
+        << "Звуковые файлы (*.wav *.flac *.ogg *.oga *.opus *.mp3 *.aif *.aiff *.aifc *.au *.snd "
+           "*.caf *.w64 *.rf64)"
+        << "" << true << false;
 }
 
 void TestMainForm::fileDialogSettings() {
