@@ -18,9 +18,10 @@ constexpr std::size_t kChunk = 8192;
 
 class Polisher {
 public:
-    Polisher(ExploredSound& sound, const std::vector<double>& original)
-        : sound_(sound), original_(original), set_(fastest_instruction_set()), envelope_(kChunk),
-          sums_(kChunk) {
+    Polisher(ExploredSound& sound, const std::vector<double>& original,
+             const std::function<void()>& between)
+        : sound_(sound), original_(original), between_(between), set_(fastest_instruction_set()),
+          envelope_(kChunk), sums_(kChunk) {
         plan_ = *plan_sound(sound.settings);
         bits_ = sound.settings.BitsPerSample;
         nodes_ = envelope_nodes(sound.levels, bits_);
@@ -43,6 +44,8 @@ public:
 private:
     // The squared error of frames [first, first + count).
     double error(std::int64_t first, std::int64_t count) {
+        if (between_)
+            between_();
         double sum = 0;
         for (std::int64_t done = 0; done < count;) {
             const auto n = static_cast<std::size_t>(std::min<std::int64_t>(kChunk, count - done));
@@ -136,6 +139,7 @@ private:
 
     ExploredSound& sound_;
     const std::vector<double>& original_;
+    const std::function<void()>& between_;
     InstructionSet set_;
     SoundPlan plan_;
     int bits_ = 16;
@@ -147,10 +151,11 @@ private:
 
 } // namespace
 
-double polish_fit(ExploredSound& sound, const std::vector<double>& original, bool levels) {
+double polish_fit(ExploredSound& sound, const std::vector<double>& original, bool levels,
+                  const std::function<void()>& between) {
     if (!plan_sound(sound.settings))
         return 0;
-    return Polisher(sound, original).run(levels);
+    return Polisher(sound, original, between).run(levels);
 }
 
 } // namespace ondulo

@@ -41,7 +41,9 @@ public:
     SoundFit run();
 
 private:
+    // Tells how far the fit has got; throws Stopped when told to stop.
     void report(double fraction) {
+        reached_ = fraction;
         if (progress_ && !progress_(fraction))
             throw Stopped{};
     }
@@ -49,7 +51,6 @@ private:
     double residue();
     void steps(int count);
     bool addRow();
-    SampleSettings settingsOf(const ExploredSound& levels) const;
     ExploredSound rounded(int highestLevel) const;
     std::vector<double> remake(const ExploredSound& sound) const;
     std::vector<int> highestLevels() const;
@@ -72,6 +73,7 @@ private:
     std::vector<double> envelope_;
     std::vector<double> residue_;
     double energy_ = 0;
+    double reached_ = 0; ///< the fraction last reported
 };
 
 SoundFit Fitter::run() {
@@ -139,7 +141,8 @@ SoundFit Fitter::run() {
     // between the fit and the file (a sound from elsewhere gains next to nothing from them,
     // and they take the longest).
     if (!std::isinf(best.snrDb)) {
-        polish_fit(best.sound, input_.samples, rmsApart(bestMade) < kPolishRms);
+        polish_fit(best.sound, input_.samples, rmsApart(bestMade) < kPolishRms,
+                   [this] { report(reached_); });
         bestMade = remake(best.sound);
         best.snrDb = snr_db(input_.samples, bestMade);
     }
@@ -184,6 +187,7 @@ void Fitter::steps(int count) {
         solve_envelope(x_, model_.carrier(), model_);
         envelope_ = model_.envelope();
         const double now = residue();
+        report(reached_); // a long sound's steps take a while: a stop is heard between them
         if (std::abs(before - now) <= kSettled * energy_)
             return;
         before = now;
