@@ -26,6 +26,13 @@ struct SampleStats {
 /// the rows in use, added, times that level. Above 100 the sums wrap around.
 std::int64_t highest_sum_percent(const SampleSettings& settings, int highestLevel);
 
+/// The signed sample a sum becomes in the file: 16 bits as they are, 8 bits stored as
+/// sum + 127 around 128.
+inline std::int32_t sample_of_sum(std::uint32_t sum, int bytesPerSample) {
+    return bytesPerSample == 1 ? static_cast<std::int32_t>((sum + 127) & 0xFF) - 128
+                               : static_cast<std::int16_t>(sum & 0xFFFF);
+}
+
 /// The magnitude of a full-scale sample at `bitsPerSample`: 127 for 8 bits, 32767 for 16, the
 /// envelope's top for each.
 constexpr std::int64_t full_scale(int bitsPerSample) {

@@ -61,12 +61,4 @@ std::vector<double> FitModel::carrier() const {
     return g;
 }
 
-std::vector<double> FitModel::render() const {
-    std::vector<double> y = carrier();
-    const std::vector<double> e = envelope();
-    for (std::size_t i = 0; i < y.size(); ++i)
-        y[i] *= e[i];
-    return y;
-}
-
 } // namespace ondulo

@@ -30,8 +30,6 @@ struct FitModel {
     std::vector<double> envelope() const;
     /// The rows' sines added up at every frame (the envelope left out).
     std::vector<double> carrier() const;
-    /// The model's frames: the envelope times the carrier.
-    std::vector<double> render() const;
 };
 
 /// Rotating sines: sin and cos of ω (i + 1) for consecutive frames i, by a rotation each frame,

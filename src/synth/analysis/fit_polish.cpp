@@ -2,6 +2,7 @@
 
 #include "synth/engine/frame_sums.h"
 #include "synth/engine/instruction_set.h"
+#include "synth/sample_stats.h"
 #include "synth/sound_plan.h"
 
 #include <algorithm>
@@ -53,10 +54,7 @@ private:
                        sums_.data());
             for (std::size_t f = 0; f < n; ++f) {
                 const auto at = static_cast<std::size_t>(first + done) + f;
-                const double made =
-                    bits_ == 8 ? static_cast<double>(
-                                     static_cast<std::int32_t>((sums_[f] + 127) & 0xFF) - 128)
-                               : static_cast<double>(static_cast<std::int16_t>(sums_[f] & 0xFFFF));
+                const auto made = static_cast<double>(sample_of_sum(sums_[f], bits_ / 8));
                 const double d = (at < original_.size() ? original_[at] : 0) - made;
                 sum += d * d;
             }

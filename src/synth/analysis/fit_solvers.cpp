@@ -51,8 +51,8 @@ void solve_rows(const std::vector<double>& x, const std::vector<double>& envelop
     }
 }
 
-void solve_envelope(const std::vector<double>& x, const std::vector<double>& carrier,
-                    FitModel& model) {
+double solve_envelope(const std::vector<double>& x, const std::vector<double>& carrier,
+                      FitModel& model) {
     // The normal equations of the nodes are tridiagonal: a frame depends on two nodes.
     constexpr auto kNodes = static_cast<std::size_t>(kPictureColumns);
     std::array<double, kNodes> diagonal{}, upper{}, rhs{};
@@ -95,13 +95,14 @@ void solve_envelope(const std::vector<double>& x, const std::vector<double>& car
         top = std::max(top, v);
     }
     if (top <= 0)
-        return;
+        return 1;
     for (double& v : model.nodes)
         v /= top;
     for (FitRow& row : model.rows) {
         row.c *= top * sign;
         row.d *= top * sign;
     }
+    return top * sign;
 }
 
 double row_gain(const std::vector<double>& residual, const std::vector<double>& envelope,

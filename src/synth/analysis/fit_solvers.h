@@ -13,9 +13,10 @@ namespace ondulo {
 void solve_rows(const std::vector<double>& x, const std::vector<double>& envelope, FitModel& model);
 
 /// The nodes that bring `model` nearest to `x` with its rows (their sum `carrier`) held; none
-/// below 0. Then the nodes are scaled to a highest of 1 and the rows the other way.
-void solve_envelope(const std::vector<double>& x, const std::vector<double>& carrier,
-                    FitModel& model);
+/// below 0. Then the nodes are scaled to a highest of 1 and the rows the other way; returns the
+/// factor the rows were scaled by.
+double solve_envelope(const std::vector<double>& x, const std::vector<double>& carrier,
+                      FitModel& model);
 
 /// How much of `residual`'s energy one more row at `frequency`, under `envelope`, would take.
 double row_gain(const std::vector<double>& residual, const std::vector<double>& envelope,

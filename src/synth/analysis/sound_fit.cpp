@@ -48,20 +48,20 @@ private:
             throw Stopped{};
     }
     void firstEnvelope();
-    double residue();
-    void steps(int count);
+    double residue(const std::vector<double>& carrier);
+    double steps(int count);
     bool addRow();
     ExploredSound rounded(int highestLevel) const;
     std::vector<double> remake(const ExploredSound& sound) const;
     std::vector<int> highestLevels() const;
     FitShortfalls shortfalls(const std::vector<double>& made) const;
-    double rmsApart(const std::vector<double>& made) const {
-        const double snr = snr_db(input_.samples, made);
+    // How far the samples of a fit `snrDb` from the file lie from its own, on average.
+    double rmsApart(double snrDb) const {
         double signal = 0;
         for (const double v : input_.samples)
             signal += v * v;
-        return std::sqrt(signal / std::pow(10, snr / 10) /
-                         static_cast<double>(std::max(input_.samples.size(), made.size())));
+        return std::sqrt(signal / std::pow(10, snrDb / 10) /
+                         static_cast<double>(input_.samples.size()));
     }
 
     const FitInput& input_;
@@ -102,15 +102,13 @@ SoundFit Fitter::run() {
     while (static_cast<int>(model_.rows.size()) < maxRows_ && left > 0) {
         if (!addRow())
             break;
-        steps(kStepsPerRow);
-        const double now = residue();
+        const double now = steps(kStepsPerRow);
         const double rms = std::sqrt(now / static_cast<double>(x_.size()));
         report(0.8 * static_cast<double>(model_.rows.size()) / maxRows_);
         if (now > left * (1 - kLeastGain)) {
             // It took next to nothing: the sound has no more rows in it.
             model_.rows.pop_back();
             steps(1);
-            residue();
             break;
         }
         left = now;
@@ -141,7 +139,7 @@ SoundFit Fitter::run() {
     // between the fit and the file (a sound from elsewhere gains next to nothing from them,
     // and they take the longest).
     if (!std::isinf(best.snrDb)) {
-        polish_fit(best.sound, input_.samples, rmsApart(bestMade) < kPolishRms,
+        polish_fit(best.sound, input_.samples, rmsApart(best.snrDb) < kPolishRms,
                    [this] { report(reached_); });
         bestMade = remake(best.sound);
         best.snrDb = snr_db(input_.samples, bestMade);
@@ -169,29 +167,34 @@ void Fitter::firstEnvelope() {
     envelope_ = model_.envelope();
 }
 
-// The residue's energy, with the residue kept.
-double Fitter::residue() {
-    const std::vector<double> y = model_.render();
+// The residue under the envelope and the rows' sum `carrier`, kept; returns its energy.
+double Fitter::residue(const std::vector<double>& carrier) {
     double sum = 0;
     for (std::size_t i = 0; i < x_.size(); ++i) {
-        residue_[i] = x_[i] - y[i];
+        residue_[i] = x_[i] - envelope_[i] * carrier[i];
         sum += residue_[i] * residue_[i];
     }
     return sum;
 }
 
-void Fitter::steps(int count) {
+// Alternating steps until they settle or `count` are done; returns the residue's energy.
+double Fitter::steps(int count) {
     double before = std::numeric_limits<double>::infinity();
     for (int k = 0; k < count; ++k) {
         solve_rows(x_, envelope_, model_);
-        solve_envelope(x_, model_.carrier(), model_);
+        std::vector<double> carrier = model_.carrier();
+        // The rows come back scaled as the envelope was: their sum with them.
+        const double scale = solve_envelope(x_, carrier, model_);
+        for (double& v : carrier)
+            v *= scale;
         envelope_ = model_.envelope();
-        const double now = residue();
+        const double now = residue(carrier);
         report(reached_); // a long sound's steps take a while: a stop is heard between them
         if (std::abs(before - now) <= kSettled * energy_)
-            return;
+            return now;
         before = now;
     }
+    return before;
 }
 
 // The strongest peak left, at the whole hertz near it that takes most of the residue.

@@ -2,6 +2,7 @@
 
 #include "synth/engine/frame_sums.h"
 #include "synth/envelope_nodes.h"
+#include "synth/sample_stats.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,13 +16,6 @@ namespace {
 
 // The most frames rendered in one go, and so the longest block.
 constexpr std::size_t kMaxChunk = 4096;
-
-// The signed sample a sum becomes in the file: 16 bits as they are, 8 bits stored as
-// sum + 127 around 128.
-std::int32_t sampleOf(std::uint32_t sum, int bytesPerSample) {
-    return bytesPerSample == 1 ? static_cast<std::int32_t>((sum + 127) & 0xFF) - 128
-                               : static_cast<std::int16_t>(sum & 0xFFFF);
-}
 
 // A sum that packs to the signed `sample`.
 std::uint32_t sumOf(std::int32_t sample, int bytesPerSample) {
@@ -393,8 +387,8 @@ void InstrumentEngine::renderVoice(Voice& voice, std::size_t frames) {
             overflow_.store(true, std::memory_order_relaxed);
         float* mix = mix_.data() + done;
         for (std::size_t f = 0; f < count; ++f)
-            mix[f] +=
-                static_cast<float>(sampleOf(sums_[f], bytes)) * voice.velocity * voice.advance();
+            mix[f] += static_cast<float>(sample_of_sum(sums_[f], bytes)) * voice.velocity *
+                      voice.advance();
         voice.position += static_cast<std::int64_t>(count);
         done += count;
         if (voice.releasing && voice.gain <= 0)
