@@ -36,6 +36,11 @@ std::string resolveLink(const std::string& path) {
 // Fails as the plain write would, before anything is written: an existing target must be
 // writable (a read-only or immutable file, or a folder of that name, is refused).
 void checkTargetWritable(const std::string& target) {
+    // A device or a pipe is not a file to replace: the rename would put a plain file in its
+    // place (for root, over /dev/full itself), and opening a pipe waits for its reader.
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+        throw FileError::fromErrno(EACCES, target);
     const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd >= 0) {
         ::close(fd);

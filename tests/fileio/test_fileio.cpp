@@ -8,6 +8,7 @@
 
 #include <QtTest>
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace ondulo;
@@ -24,6 +25,7 @@ private slots:
     void refusedTargetKeepsOldFile_data();
     void refusedTargetKeepsOldFile();
     void diskFullKeepsOldFile();
+    void aPipeIsNotReplaced();
     void largeFileGoesToDiskOnTheWay();
     void writeBehindKeepsSyncErrors();
 };
@@ -150,6 +152,25 @@ void TestFileIo::refusedTargetKeepsOldFile() {
     guard.reset();
     QCOMPARE(readFile(folder.path("out.bin")), QByteArray("old"));
     QCOMPARE(folder.entries(), (QStringList{"out.bin", "sub"}));
+}
+
+// A target that is no plain file (a pipe here; a device such as /dev/full alike) is refused:
+// renaming over it would put a plain file in its place.
+void TestFileIo::aPipeIsNotReplaced() {
+    WorkFolder folder;
+    QCOMPARE(::mkfifo(folder.stdPath("pipe").c_str(), 0666), 0);
+    try {
+        write_file_safely(folder.stdPath("pipe"), "new", 3);
+        QFAIL("the write succeeded");
+    } catch (const FileError& error) {
+        QCOMPARE(error.code(), FileError::kAccessDenied);
+    }
+    struct stat st {};
+    QCOMPARE(::stat(folder.stdPath("pipe").c_str(), &st), 0);
+    QVERIFY(S_ISFIFO(st.st_mode));
+    QCOMPARE(QDir(folder.path())
+                 .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"pipe"});
 }
 
 void TestFileIo::diskFullKeepsOldFile() {
