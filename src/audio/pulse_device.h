@@ -31,7 +31,9 @@ public:
     bool open(const AudioFormat& format, AudioSource& source, std::string& error) override;
     void wake() override;
     void close() override;
-    bool running() const override { return running_.load(std::memory_order_relaxed); }
+    /// False once the loop's thread has stopped calling the source (the stream's end), so that
+    /// the window's thread may take over what the source's audio side kept.
+    bool running() const override { return running_.load(std::memory_order_acquire); }
     double latencyMs() const override {
         return static_cast<double>(latencyUs_.load(std::memory_order_relaxed)) / 1000;
     }

@@ -55,7 +55,7 @@ bool PreviewKeys::eventFilter(QObject* watched, QEvent* event) {
         const auto& key = *static_cast<QKeyEvent*>(event);
         if (actionFor(watched, key) != Action::Note)
             return false;
-        preview_->noteOff(TPreviewForm::noteKey(key));
+        preview_->noteOff(TPreviewForm::noteKey(key), key.timestamp());
         return true;
     }
     if (!override && event->type() != QEvent::KeyPress)
@@ -83,7 +83,7 @@ bool PreviewKeys::eventFilter(QObject* watched, QEvent* event) {
         exit_();
         break;
     case Action::Note:
-        preview_->noteOn(TPreviewForm::noteKey(key));
+        preview_->noteOn(TPreviewForm::noteKey(key), key.timestamp());
         break;
     case Action::Swallow:
     case Action::None:

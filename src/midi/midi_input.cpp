@@ -1,8 +1,11 @@
 #include "midi/midi_input.h"
 
+#include "synth/instrument/message_times.h"
+
 #include <RtMidi.h>
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <unistd.h>
 
 #ifdef ONDULO_HAVE_JACK
@@ -15,6 +18,12 @@ namespace {
 
 constexpr const char* kClient = "Ondulo";
 constexpr const char* kPort = "MIDI in";
+
+std::int64_t nowUs() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // RtMidi's warnings (a JACK server not running, …) are not printed: what they mean is shown.
 void quiet(RtMidiError::Type, const std::string&, void*) {}
@@ -41,6 +50,7 @@ struct MidiInput::Connection {
     std::string name;
     int lane = 0;
     MidiInterpreter interpreter;
+    MessageTimes times;
     std::unique_ptr<RtMidiIn> in;
 };
 
@@ -118,8 +128,8 @@ void MidiInput::follow(const std::optional<std::string>& only) {
             return false;
         // Its thread has ended with its port: the lane is this thread's now.
         c->in.reset();
-        c->interpreter.lost([this, lane = c->lane](const MidiAction& action) {
-            listener_.midiAction(lane, action);
+        c->interpreter.lost([this, lane = c->lane, at = nowUs()](const MidiAction& action) {
+            listener_.midiAction(lane, action, at);
         });
         return true;
     });
@@ -162,11 +172,12 @@ std::vector<std::string> MidiInput::connected() const {
 }
 
 // On the source's MIDI thread.
-void MidiInput::received(double, std::vector<unsigned char>* message, void* data) {
+void MidiInput::received(double sinceLast, std::vector<unsigned char>* message, void* data) {
     auto* connection = static_cast<Connection*>(data);
+    const std::int64_t at = connection->times.stamp(sinceLast, nowUs());
     connection->interpreter.read(
-        message->data(), message->size(), [connection](const MidiAction& action) {
-            connection->owner->listener_.midiAction(connection->lane, action);
+        message->data(), message->size(), [connection, at](const MidiAction& action) {
+            connection->owner->listener_.midiAction(connection->lane, action, at);
         });
 }
 

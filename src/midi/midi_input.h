@@ -2,6 +2,7 @@
 
 #include "synth/instrument/midi_interpreter.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,7 +17,8 @@ namespace ondulo {
 /// other programs' outputs) or to one, and `follow` keeps that true as sources come and go.
 /// Each source's bytes are read by an interpreter of its own, on the MIDI library's thread
 /// for that source, and given to the listener with the source's lane (0 to kMaxSources − 1),
-/// which no other thread uses at the same time.
+/// which no other thread uses at the same time, and the moment the message was sent (by the
+/// library's timestamps, see `MessageTimes`).
 class MidiInput {
 public:
     static constexpr int kMaxSources = 8;
@@ -24,8 +26,8 @@ public:
     class Listener {
     public:
         virtual ~Listener() = default;
-        /// On a MIDI thread: must not wait.
-        virtual void midiAction(int lane, const MidiAction& action) = 0;
+        /// On a MIDI thread: must not wait. `atUs`: on the monotonic clock, in microseconds.
+        virtual void midiAction(int lane, const MidiAction& action, std::int64_t atUs) = 0;
     };
 
     explicit MidiInput(Listener& listener);
@@ -44,7 +46,7 @@ public:
 
 private:
     struct Connection;
-    static void received(double, std::vector<unsigned char>* message, void* connection);
+    static void received(double sinceLast, std::vector<unsigned char>* message, void* connection);
     void open();
 
     Listener& listener_;

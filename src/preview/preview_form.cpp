@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -51,6 +52,9 @@ constexpr std::array<NoteKey, 14> kNoteKeys = {{
     {Qt::Key_H, 0x420, 43, "H"},
     {Qt::Key_J, 0x41E, 44, "J"},
 }};
+
+// How long a key's release waits for the press of the same moment that makes it a repeat.
+constexpr int kRepeatGapMs = 15;
 
 } // namespace
 
@@ -146,6 +150,9 @@ TPreviewForm::TPreviewForm(ondulo::SoundDocument& document, QWidget* owner,
     connect(&document_, &ondulo::SoundDocument::changed, this, &TPreviewForm::follow);
     watch_.setInterval(30);
     connect(&watch_, &QTimer::timeout, this, &TPreviewForm::tick);
+    releases_.setSingleShot(true);
+    releases_.setInterval(kRepeatGapMs);
+    connect(&releases_, &QTimer::timeout, this, &TPreviewForm::finishReleases);
     // A stream ends once the fade that ends its sound has been heard.
     closing_.setSingleShot(true);
     closing_.setInterval(ondulo::InstrumentEngine::kFadeMs + 35);
@@ -183,7 +190,7 @@ void TPreviewForm::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (!event->isAutoRepeat())
-        noteOn(key);
+        noteOn(key, event->timestamp());
 }
 
 void TPreviewForm::keyReleaseEvent(QKeyEvent* event) {
@@ -193,11 +200,12 @@ void TPreviewForm::keyReleaseEvent(QKeyEvent* event) {
         return;
     }
     if (!event->isAutoRepeat())
-        noteOff(key);
+        noteOff(key, event->timestamp());
 }
 
 void TPreviewForm::toggle() {
-    if (playing_)
+    // Keys let go, nothing heard: F5 starts the loop rather than closing a silent stream.
+    if (playing_ && (!held_.empty() || engine_.voices() > 0))
         stop();
     else
         play(0);
@@ -231,7 +239,17 @@ void TPreviewForm::play(int key) {
     startVoice(kLatchedKey);
 }
 
-void TPreviewForm::noteOn(int key) {
+void TPreviewForm::noteOn(int key, quint64 timestamp) {
+    const auto released = releasing_.find(key);
+    if (released != releasing_.end()) {
+        const bool repeat = timestamp != 0 && released->second == timestamp;
+        releasing_.erase(released);
+        if (repeat)
+            return; // the key never went up: its note goes on
+        releaseKey(key);
+    }
+    if (held_.count(key) != 0)
+        return;
     showBeside();
     // The keyboard takes over from the sound F5 holds.
     if (held_.erase(kLatchedKey) > 0 && engine_.post(ondulo::InstrumentEvent::noteOff(kLatchedKey)))
@@ -239,7 +257,26 @@ void TPreviewForm::noteOn(int key) {
     startVoice(key);
 }
 
-void TPreviewForm::noteOff(int key) {
+void TPreviewForm::noteOff(int key, quint64 timestamp) {
+    if (held_.count(key) == 0)
+        return;
+    if (timestamp == 0) {
+        releaseKey(key);
+        return;
+    }
+    // A keyboard repeats a held key as a release and a press of the same moment, which come
+    // together: the release waits for the press that may take it back.
+    releasing_[key] = timestamp;
+    releases_.start();
+}
+
+void TPreviewForm::finishReleases() {
+    const auto keys = std::exchange(releasing_, {});
+    for (const auto& [key, timestamp] : keys)
+        releaseKey(key);
+}
+
+void TPreviewForm::releaseKey(int key) {
     if (held_.erase(key) == 0)
         return;
     if (engine_.post(ondulo::InstrumentEvent::noteOff(key)))
@@ -276,6 +313,8 @@ void TPreviewForm::startForOutside() {
 
 void TPreviewForm::stop() {
     held_.clear();
+    releasing_.clear();
+    releases_.stop();
     if (device_->running() && engine_.post(ondulo::InstrumentEvent::stop())) {
         device_->wake();
         closing_.start();

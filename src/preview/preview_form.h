@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -43,18 +44,19 @@ public:
 
     /// F5: the sound as set, held until stopped, showing the window; a note key: its note.
     void play(int key = 0);
-    /// A note key (0 to 13) pressed and released: a voice starts, and fades out.
-    void noteOn(int key);
-    void noteOff(int key);
+    /// A note key (0 to 13) pressed and released: a voice starts, and fades out. A key already
+    /// held is not pressed again; a key's release followed by its press with the same
+    /// `timestamp` (the system's time of a key event, 0 for none) is the keyboard repeating a
+    /// held key, and neither is heard.
+    void noteOn(int key, quint64 timestamp = 0);
+    void noteOff(int key, quint64 timestamp = 0);
     /// Every voice fades out; the stream ends once the fade is heard.
     void stop();
     bool playing() const { return playing_; }
-    /// F5: starts when stopped, stops when playing.
+    /// F5: starts when nothing sounds, stops what does.
     void toggle();
     /// The node under the playhead while the preview plays, else 0.
     std::int32_t node() const;
-    /// The one-line state shown in `Label5`.
-    QString status() const;
     /// The note key (0 to 13) that `event` presses, in a Latin or a Russian layout, or -1.
     static int noteKey(const QKeyEvent& event);
 
@@ -80,6 +82,9 @@ private:
     void openStream();
     void closeStream();
     void startVoice(int key);
+    void releaseKey(int key);
+    /// The releases no press of the same moment took back.
+    void finishReleases();
     /// A stream for the notes that came from outside (MIDI), without showing the window.
     void startForOutside();
     void tick();
@@ -97,8 +102,10 @@ private:
     std::unique_ptr<const ondulo::PreviewSound> newest_; ///< made, not yet given to the engine
     ondulo::AudioFormat streamFormat_;                   ///< of the stream open, or being closed
     ondulo::AudioFormat wantedFormat_;                   ///< the newest sound's
-    QTimer watch_;    ///< the scope, the lines, a waited-for server
-    QTimer closing_;  ///< ends the stream once its fade is heard
+    QTimer watch_;                     ///< the scope, the lines, a waited-for server
+    QTimer closing_;                   ///< ends the stream once its fade is heard
+    QTimer releases_;                  ///< ends the key releases that were not a key's repeat
+    std::map<int, quint64> releasing_; ///< note keys let go, by the moment, not yet ended
     QString problem_; ///< why the preview cannot play what was asked, shown until it can
     int semitones_ = 0;
     bool playing_ = false;

@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QSignalBlocker>
 #include <QSpinBox>
-#include <chrono>
 
 namespace {
 
@@ -53,12 +52,9 @@ PreviewMidi::~PreviewMidi() {
 }
 
 // On a MIDI thread: nothing here waits.
-void PreviewMidi::midiAction(int lane, const ondulo::MidiAction& action) {
+void PreviewMidi::midiAction(int lane, const ondulo::MidiAction& action, std::int64_t atUs) {
     using Kind = ondulo::MidiAction::Kind;
     using ondulo::InstrumentEvent;
-    const std::int64_t arrivedUs = std::chrono::duration_cast<std::chrono::microseconds>(
-                                       std::chrono::steady_clock::now().time_since_epoch())
-                                       .count();
     InstrumentEvent event;
     switch (action.kind) {
     case Kind::NoteOn:
@@ -69,14 +65,13 @@ void PreviewMidi::midiAction(int lane, const ondulo::MidiAction& action) {
         event = InstrumentEvent::noteOff(kFirstKey + action.note);
         break;
     case Kind::AllOff:
-        // The keyboard's notes only: the window's keys are not its own.
         event = InstrumentEvent::notesOff(kFirstKey, kFirstKey + 127);
         break;
     case Kind::Bend:
         event = InstrumentEvent::bent(static_cast<float>(action.semitones));
         break;
     }
-    if (!engine_.postFromOutside(lane, event.at(arrivedUs + kDelayUs)))
+    if (!engine_.postFromOutside(lane, event.onChannel(action.channel).at(atUs + kDelayUs)))
         return;
     if (device_.running())
         device_.wake();
@@ -85,6 +80,9 @@ void PreviewMidi::midiAction(int lane, const ondulo::MidiAction& action) {
 }
 
 void PreviewMidi::poll() {
+    // With no stream the audio side takes nothing up: the keys held wait for the next one.
+    if (!device_.running())
+        engine_.settleOutside();
     if (wanted_.exchange(false) && !device_.running())
         emit streamWanted();
     if (++ticks_ >= kFollowTicks) {

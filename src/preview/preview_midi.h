@@ -17,11 +17,13 @@ class InstrumentEngine;
 } // namespace ondulo
 
 /// The preview's MIDI keyboard: Ondulo's MIDI input, whose notes, bends and all-notes-off go
-/// from the MIDI threads straight into the engine, each due a fixed time after it arrived
-/// (voices of keys kFirstKey + note, transposed from the note the sound plays at its own
-/// frequencies), waking the audio side, or asking the window for a
-/// stream when none is open. Its list chooses the sources («MIDI: все входы», one, or none)
-/// and says when there is no MIDI system; new sources are followed every second.
+/// from the MIDI threads straight into the engine, each source into a lane of its own and each
+/// due a fixed time after it was sent (voices of keys kFirstKey + note on the message's
+/// channel, transposed from the note the sound plays at its own frequencies), waking the audio
+/// side, or asking the window for a stream when none is open; while none plays, its timer
+/// takes what the sources sent up on the window's side, so that nothing piles up. Its list chooses
+/// the sources («MIDI: все входы», one, or none) and says when there is no MIDI system; new sources
+/// are followed every second.
 class PreviewMidi : public QObject, private ondulo::MidiInput::Listener {
     Q_OBJECT
 public:
@@ -47,7 +49,7 @@ signals:
     void streamWanted();
 
 private:
-    void midiAction(int lane, const ondulo::MidiAction& action) override;
+    void midiAction(int lane, const ondulo::MidiAction& action, std::int64_t atUs) override;
     void poll();
     void follow();
 

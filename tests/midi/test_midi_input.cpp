@@ -12,7 +12,7 @@ namespace {
 // What the input gives, gathered from its threads.
 class Gathered : public MidiInput::Listener {
 public:
-    void midiAction(int lane, const MidiAction& action) override {
+    void midiAction(int lane, const MidiAction& action, std::int64_t) override {
         const std::lock_guard lock(mutex_);
         actions_.push_back({lane, action});
     }

@@ -52,6 +52,8 @@ private slots:
     void keysInEitherWindow();
     void noteKeysFromTheMainWindow();
     void closingTheWindowStopsTheSound();
+    void aHeldKeyRepeatsNoNote();
+    void f5AfterNoteKeysPlays();
     void semitonesInRussian_data();
     void semitonesInRussian();
     void rowsAboveHalfTheRateAreNamed();
@@ -330,8 +332,56 @@ void TestPreviewForm::noteKeysFromTheMainWindow() {
     QTest::keyClick(edit, Qt::Key_Z, Qt::NoModifier); // a letter here, not the first note
     QCOMPARE(edit->text(), QString("440z"));
     edit->setText("880");
+    // Up to the cross-fade that joins the octave's loop.
+    const int fade = 44100 * ondulo::InstrumentEngine::kFadeMs / 1000;
+    const QByteArray file = startsSound(*window_, *folder_);
+    QCOMPARE(heard.mid(2 * fade, file.size() - 4 * fade),
+             file.mid(2 * fade, file.size() - 4 * fade));
+}
+
+// A key held down repeats as the keyboard sends it (X: a release and a press of the same
+// moment; or presses alone): the note goes on, never started again.
+void TestPreviewForm::aHeldKeyRepeatsNoNote() {
+    f5();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    QTest::keyPress(window_.get(), Qt::Key_Z); // the sound's own note, held
+    QByteArray heard = bytesOf(output_->pull(22050));
+    for (const quint64 moment : {5000u, 5040u, 5080u}) {
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Z, Qt::NoModifier, "z");
+        release.setTimestamp(moment);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, "z");
+        press.setTimestamp(moment);
+        QApplication::sendEvent(window_.get(), &release);
+        QApplication::sendEvent(window_.get(), &press);
+    }
+    QKeyEvent pressAgain(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, "z");
+    pressAgain.setTimestamp(5100);
+    QApplication::sendEvent(window_.get(), &pressAgain);
+    QTest::qWait(40);
+    heard += bytesOf(output_->pull(22050));
     const int fade = 44100 * ondulo::InstrumentEngine::kFadeMs / 1000;
     QCOMPARE(heard.mid(2 * fade), startsSound(*window_, *folder_).mid(2 * fade));
+    // Let go for good, the note ends.
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Z, Qt::NoModifier, "z");
+    release.setTimestamp(6000);
+    QApplication::sendEvent(window_.get(), &release);
+    QTRY_VERIFY(findWidget<QLabel>(*window_->PreviewForm, "Label5")->text().startsWith("Тихо"));
+}
+
+// Note keys played and let go leave the stream open and silent: F5 starts the loop at once.
+void TestPreviewForm::f5AfterNoteKeysPlays() {
+    f5();
+    TPreviewForm* preview = window_->PreviewForm;
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    QTest::keyClick(window_.get(), Qt::Key_Z);
+    auto* line = findWidget<QLabel>(*preview, "Label5");
+    QTRY_VERIFY(line->text().startsWith("Тихо"));
+    output_->pull(4410); // the release's fade is heard
+    f5();
+    QVERIFY(preview->playing());
+    QCOMPARE(line->text(), QString("Звучит (F5 — стоп)"));
+    f5();
+    QVERIFY(!preview->playing());
 }
 
 void TestPreviewForm::closingTheWindowStopsTheSound() {

@@ -157,17 +157,16 @@ void TestInstrument::transposition() {
     QCOMPARE(sound->rows(12)[0].step, make_preview_sound(doubled, nodes)->rows(0)[0].step);
     // ...and two octaves up the 3000 Hz row reaches 12000 Hz, above half of 22050 Hz: silent.
     QCOMPARE(sound->rows(24).size(), std::size_t(2));
-    // Played: a pass at +12 is the doubled sound's file.
+    // Played: a pass at +12 is the doubled sound's file, but for the cross-fades that join
+    // its loop.
     Played played(s, nodes);
     auto& [engine, stream] = played;
     QVERIFY(engine.post(InstrumentEvent::noteOn(1, 12)));
     stream.wake();
     stream.play(2100);
     const QByteArray file = startSamples(doubled, nodes);
-    const QByteArray heard = stream.heard();
-    const qsizetype start = heard.indexOf(file.left(64), file.size() / 2);
-    QVERIFY(start >= 0);
-    QCOMPARE(heard.mid(start, file.size()), file);
+    const qsizetype fade = 22050 * InstrumentEngine::kFadeMs / 1000 * 2;
+    QVERIFY(stream.heard().contains(file.mid(fade, file.size() - 2 * fade)));
 }
 
 void TestInstrument::refusedSettingsMakeNothing() {
@@ -205,7 +204,9 @@ void TestInstrument::changesNeverClick() {
     firstTone.Duration = what == "bend" ? 4 : firstTone.Duration;
     auto first = soundOf(firstTone, nodes);
     QVERIFY(engine.publish(first));
-    QVERIFY(engine.post(InstrumentEvent::noteOn(0, 0)));
+    // Bends move the notes of their own source.
+    QVERIFY(what == "bend" ? engine.postFromOutside(0, InstrumentEvent::noteOn(0, 0))
+                           : engine.post(InstrumentEvent::noteOn(0, 0)));
     stream.wake();
     stream.play(20);
     int key = 0;
@@ -402,7 +403,7 @@ void TestInstrument::bendMovesThePitch() {
     const EnvelopeNodes nodes = fullNodes();
     Played played(s, nodes);
     auto& [engine, stream] = played;
-    QVERIFY(engine.post(InstrumentEvent::noteOn(1, 0)));
+    QVERIFY(engine.postFromOutside(0, InstrumentEvent::noteOn(1, 0)));
     stream.wake();
     stream.play(200);
     QVERIFY(engine.postFromOutside(0, InstrumentEvent::bent(2)));
@@ -412,8 +413,8 @@ void TestInstrument::bendMovesThePitch() {
     QVERIFY(engine.postFromOutside(0, InstrumentEvent::bent(0)));
     stream.wake();
     stream.play(2500);
-    QVERIFY(engine.post(InstrumentEvent::noteOff(1)));
-    QVERIFY(engine.post(InstrumentEvent::noteOn(2, 0)));
+    QVERIFY(engine.postFromOutside(0, InstrumentEvent::noteOff(1)));
+    QVERIFY(engine.postFromOutside(0, InstrumentEvent::noteOn(2, 0)));
     stream.wake();
     stream.play(2500);
     const std::vector<int> heard = samplesOf(stream.heard(), 16, 1);

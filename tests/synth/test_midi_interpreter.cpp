@@ -1,3 +1,4 @@
+#include "synth/instrument/message_times.h"
 #include "synth/instrument/midi_interpreter.h"
 
 #include <QtTest>
@@ -6,7 +7,14 @@ using namespace ondulo;
 
 namespace {
 
+QString described(const MidiAction& a);
+
 QString shown(const MidiAction& a) {
+    const QString on = a.channel == 0 ? QString() : QString(" ch%1").arg(a.channel);
+    return described(a) + on;
+}
+
+QString described(const MidiAction& a) {
     switch (a.kind) {
     case MidiAction::Kind::NoteOn:
         return QString("on %1 %2").arg(a.note).arg(qRound(a.velocity * 127));
@@ -34,13 +42,18 @@ class TestMidiInterpreter : public QObject {
 private slots:
     void messagesToActions_data();
     void messagesToActions();
+    void messageTimes_data();
+    void messageTimes();
 };
 
 void TestMidiInterpreter::messagesToActions_data() {
     QTest::addColumn<QString>("bytes");
     QTest::addColumn<QStringList>("actions");
     QTest::newRow("note on and off") << "90 3C 64 80 3C 40" << QStringList{"on 60 100", "off 60"};
-    QTest::newRow("another channel") << "95 3C 7F" << QStringList{"on 60 127"};
+    QTest::newRow("another channel") << "95 3C 7F" << QStringList{"on 60 127 ch5"};
+    QTest::newRow("channels apart: one's pedal, another's all-notes-off")
+        << "B0 40 7F 90 3C 64 91 3C 64 80 3C 00 B1 7B 00 E1 00 60 B0 40 00"
+        << QStringList{"on 60 100", "on 60 100 ch1", "all off ch1", "bend 1.00 ch1", "off 60"};
     QTest::newRow("running status") << "90 3C 64 3E 50" << QStringList{"on 60 100", "on 62 80"};
     QTest::newRow("velocity 0 is off") << "90 3C 64 3C 00" << QStringList{"on 60 100", "off 60"};
     QTest::newRow("sustain holds until the pedal rises")
@@ -67,6 +80,10 @@ void TestMidiInterpreter::messagesToActions_data() {
         << "90 3C 64 B0 40 7F 90 3E 64 80 3E 00 B0 40 00 E0 00 60 B0 40 7F 90 41 64 80 41 00 gone"
         << QStringList{"on 60 100", "on 62 100", "off 62", "bend 1.00",
                        "on 65 100", "off 60",    "off 65", "bend 0.00"};
+    QTest::newRow("a source gone: each channel's notes and bend")
+        << "90 3C 64 93 3C 64 E3 00 60 gone"
+        << QStringList{"on 60 100", "on 60 100 ch3", "bend 1.00 ch3",
+                       "off 60",    "off 60 ch3",    "bend 0.00 ch3"};
     QTest::newRow("a source gone with nothing sounding")
         << "90 3C 64 80 3C 00 gone" << QStringList{"on 60 100", "off 60"};
 }
@@ -90,6 +107,33 @@ void TestMidiInterpreter::messagesToActions() {
             midi.lost(act);
         QCOMPARE(got, actions);
     }
+}
+
+void TestMidiInterpreter::messageTimes_data() {
+    QTest::addColumn<QList<double>>("sinceLast"); // seconds, by the library's clock
+    QTest::addColumn<QList<int>>("arrivedUs");
+    QTest::addColumn<QList<int>>("stamped");
+    QTest::newRow("a burst keeps its spacing")
+        << QList<double>{5.0, 0.001, 0.0005, 0.002} << QList<int>{100000, 105300, 105300, 105300}
+        << QList<int>{100000, 101000, 101500, 103500};
+    QTest::newRow("never after arriving")
+        << QList<double>{0, 0.010} << QList<int>{100000, 104000} << QList<int>{100000, 104000};
+    QTest::newRow("never long before: a gap, a drift")
+        << QList<double>{0, 0.001, 0.5} << QList<int>{100000, 150000, 700000}
+        << QList<int>{100000, 150000, 700000};
+    QTest::newRow("a library without times")
+        << QList<double>{-1, -1} << QList<int>{1000, 2000} << QList<int>{1000, 2000};
+}
+
+// Each message at the moment it was sent, where the library's times say it and that lies
+// within a short window before it arrived.
+void TestMidiInterpreter::messageTimes() {
+    QFETCH(QList<double>, sinceLast);
+    QFETCH(QList<int>, arrivedUs);
+    QFETCH(QList<int>, stamped);
+    MessageTimes times;
+    for (qsizetype k = 0; k < sinceLast.size(); ++k)
+        QCOMPARE(times.stamp(sinceLast[k], arrivedUs[k]), std::int64_t{stamped[k]});
 }
 
 QTEST_APPLESS_MAIN(TestMidiInterpreter)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <span>
 
@@ -45,10 +46,74 @@ bool InstrumentEngine::post(const InstrumentEvent& event) {
 
 bool InstrumentEngine::postFromOutside(int lane, const InstrumentEvent& event) {
     using Type = InstrumentEvent::Type;
-    const bool note = event.type == Type::NoteOn || event.type == Type::NoteOff ||
-                      event.type == Type::Bend || event.type == Type::Stop;
-    return note && lane >= 0 && lane < kOutsideLanes &&
-           outside_[static_cast<std::size_t>(lane)].push(event);
+    if (lane < 0 || lane >= kOutsideLanes)
+        return false;
+    const bool release = event.type == Type::NoteOff || event.type == Type::Stop;
+    if (!release && event.type != Type::NoteOn && event.type != Type::Bend)
+        return false;
+    auto& lost = lost_[static_cast<std::size_t>(lane)];
+    // Once a release found no room, every note of the source ends: later releases are
+    // covered by it, and a new note waits until it is done.
+    if (lost.load(std::memory_order_acquire))
+        return release;
+    if (outside_[static_cast<std::size_t>(lane)].push(event))
+        return true;
+    if (release)
+        lost.store(true, std::memory_order_release);
+    return release;
+}
+
+void InstrumentEngine::settleOutside() {
+    for (int lane = 0; lane < kOutsideLanes; ++lane) {
+        auto& queue = outside_[static_cast<std::size_t>(lane)];
+        for (std::size_t n = 0; n < kLaneCapacity; ++n) {
+            const auto event = queue.take();
+            if (!event)
+                break;
+            keepWhileIdle(*event, lane);
+        }
+        auto& lost = lost_[static_cast<std::size_t>(lane)];
+        if (lost.load(std::memory_order_acquire)) {
+            while (const auto event = queue.take())
+                keepWhileIdle(*event, lane);
+            keepWhileIdle(InstrumentEvent::stop(), lane);
+            lost.store(false, std::memory_order_release);
+        }
+    }
+}
+
+// While no stream plays: a note held waits in the state for the next stream's sound; a
+// release takes back the notes it ends, a stop all of its source's, a bend the older bends of
+// its channel. Nothing else is kept: what no stream heard is not heard late.
+void InstrumentEngine::keepWhileIdle(const InstrumentEvent& event, int lane) {
+    using Type = InstrumentEvent::Type;
+    if (event.type == Type::NoteOn) {
+        // Not before what still waits of its source.
+        std::int64_t& last = laneFrame_[static_cast<std::size_t>(lane)];
+        last = std::max(last, rendered_);
+        wait(event, lane, last);
+        return;
+    }
+    const auto ends = [&event, lane](const Waiting& w) {
+        if (w.source != lane)
+            return false;
+        switch (event.type) {
+        case Type::Stop:
+            return true;
+        case Type::NoteOff:
+            return w.event.type == Type::NoteOn && w.event.channel == event.channel &&
+                   w.event.key >= event.key && w.event.key <= event.lastKey;
+        case Type::Bend:
+            return w.event.type == Type::Bend && w.event.channel == event.channel;
+        default:
+            return false;
+        }
+    };
+    const auto end = state_.waiting.begin() + static_cast<std::ptrdiff_t>(state_.waitingCount);
+    state_.waitingCount = static_cast<std::size_t>(
+        std::remove_if(state_.waiting.begin(), end, ends) - state_.waiting.begin());
+    if (event.type == Type::Bend)
+        state_.bend[static_cast<std::size_t>(lane * kChannels + event.channel)] = event.bend;
 }
 
 bool InstrumentEngine::publish(std::unique_ptr<const PreviewSound>& sound) {
@@ -70,7 +135,13 @@ void InstrumentEngine::clear() {
     for (std::size_t i = 0; i < heldCount_; ++i)
         delete held_[i].sound;
     heldCount_ = 0;
-    state_ = {};
+    // What waits from outside, and the sources' bends, outlive the stream: the keys held
+    // sound in the next one.
+    auto kept = std::make_unique<State>();
+    kept->waitingCount = state_.waitingCount;
+    kept->waiting = state_.waiting;
+    kept->bend = state_.bend;
+    state_ = *kept;
     history_.reset(history_.blockFrames());
     floor_ = rendered_;
     position_.store(0);
@@ -86,6 +157,7 @@ void InstrumentEngine::begin(const AudioFormat& format, bool rewinds) {
     // Blocks of about a millisecond.
     history_.reset(std::clamp<std::int64_t>(format.sampleRate / 1000, 16, kMaxChunk));
     fadeFrames_ = std::max<std::int64_t>(1, format.sampleRate * kFadeMs / 1000);
+    timeline_.reset(format.sampleRate);
     // Nothing of an earlier stream can be rewound into.
     floor_ = rendered_;
 }
@@ -105,8 +177,9 @@ void InstrumentEngine::render(std::uint8_t* out, std::size_t frames) {
         }
         applyDue();
         std::int64_t until = std::min(static_cast<std::int64_t>(frames), blockFrames - intoBlock);
-        if (state_.waitingCount > 0)
+        if (state_.current != nullptr && state_.waitingCount > 0)
             until = std::min(until, state_.waiting[0].frame - rendered_);
+        until = std::min(until, joinLoops());
         const auto n = static_cast<std::size_t>(until);
         renderChunk(out, n);
         out += n * static_cast<std::size_t>(format_.blockAlign());
@@ -136,45 +209,83 @@ std::int64_t InstrumentEngine::rewind(std::int64_t frames, const StreamClock& cl
 // `clock` tells which frame is heard when, `end` being the frame after the last one rendered
 // before a rewind.
 void InstrumentEngine::takeEvents(const StreamClock& clock, std::int64_t end) {
-    while (const InstrumentEvent* event = events_.front()) {
-        if (!apply(*event))
-            return; // no room for another sound yet: it waits, and what follows it
+    for (std::size_t n = 0; n < kWindowCapacity; ++n) {
+        const InstrumentEvent* event = events_.front();
+        if (event == nullptr || !apply(*event, kWindow))
+            break; // no room for another sound yet: it waits, and what follows it
         events_.pop();
     }
-    // Notes from outside carry no sound: they never wait for room, only for their moment.
-    const std::int64_t rate = format_.sampleRate;
-    const std::int64_t latest = rendered_ + rate * kLongestWaitMs / 1000;
-    for (auto& lane : outside_)
-        while (const auto event = lane.take()) {
-            if (event->dueUs == 0 || !clock.known()) {
-                apply(*event);
-                continue;
-            }
-            const std::int64_t frame =
-                end - clock.unheard + (event->dueUs - clock.atUs) * rate / 1'000'000;
-            wait(*event, std::min(frame, latest));
-        }
+    if (clock.known())
+        timeline_.read(clock.atUs, end - clock.unheard);
+    // Notes from outside wait for a sound to play: one that opens a stream is heard in it.
+    if (state_.current == nullptr)
+        return;
+    for (int lane = 0; lane < kOutsideLanes; ++lane)
+        takeLane(lane);
 }
 
-// Keeps `event` until `frame` is rendered; takes it up now when that is not later, or when
-// there is no room to keep it.
-void InstrumentEngine::wait(const InstrumentEvent& event, std::int64_t frame) {
-    if (frame <= rendered_ || state_.waitingCount == kMaxWaiting) {
-        apply(event);
-        return;
+// At most what the lane holds: a source that keeps sending is taken up in the next block.
+void InstrumentEngine::takeLane(int lane) {
+    auto& queue = outside_[static_cast<std::size_t>(lane)];
+    for (std::size_t n = 0; n < kLaneCapacity; ++n) {
+        const auto event = queue.take();
+        if (!event)
+            break;
+        place(*event, lane);
     }
-    // After those due at the same frame or earlier: events keep their order.
+    auto& lost = lost_[static_cast<std::size_t>(lane)];
+    if (!lost.load(std::memory_order_acquire))
+        return;
+    // Nothing more comes into the lane until the flag is down: what it holds, then the end of
+    // every note of its source.
+    while (const auto event = queue.take())
+        place(*event, lane);
+    place(InstrumentEvent::stop(), lane);
+    lost.store(false, std::memory_order_release);
+}
+
+// An event from `lane` waits for the frame heard at its moment, by the stream's smoothed
+// clock, within kLatestMs; never before the lane's earlier events.
+void InstrumentEngine::place(const InstrumentEvent& event, int lane) {
+    std::int64_t frame = rendered_;
+    if (event.dueUs != 0)
+        if (const auto heard = timeline_.frameAt(event.dueUs))
+            frame = std::min(*heard, rendered_ + format_.sampleRate * kLatestMs / 1000);
+    std::int64_t& last = laneFrame_[static_cast<std::size_t>(lane)];
+    frame = std::max(frame, last);
+    last = frame;
+    wait(event, lane, frame);
+}
+
+// Keeps `event` until `frame` is rendered. When the list is full, the earliest of all is
+// taken up at once: events keep their order, only sooner.
+void InstrumentEngine::wait(const InstrumentEvent& event, int source, std::int64_t frame) {
+    if (state_.waitingCount == kMaxWaiting) {
+        if (frame < state_.waiting[0].frame) {
+            apply(event, source);
+            return;
+        }
+        const Waiting first = state_.waiting[0];
+        std::copy(state_.waiting.begin() + 1, state_.waiting.end(), state_.waiting.begin());
+        --state_.waitingCount;
+        apply(first.event, first.source);
+    }
+    // After those due at the same frame or earlier.
     std::size_t i = state_.waitingCount++;
     for (; i > 0 && state_.waiting[i - 1].frame > frame; --i)
         state_.waiting[i] = state_.waiting[i - 1];
-    state_.waiting[i] = {event, frame};
+    state_.waiting[i] = {event, frame, source};
 }
 
-// Takes up the waiting events due by the next frame.
+// Takes up the waiting events due by the next frame, once a sound plays.
 void InstrumentEngine::applyDue() {
+    if (state_.current == nullptr)
+        return;
     std::size_t due = 0;
-    while (due < state_.waitingCount && state_.waiting[due].frame <= rendered_)
-        apply(state_.waiting[due++].event);
+    while (due < state_.waitingCount && state_.waiting[due].frame <= rendered_) {
+        const Waiting& w = state_.waiting[due++];
+        apply(w.event, w.source);
+    }
     if (due == 0)
         return;
     std::copy(state_.waiting.begin() + static_cast<std::ptrdiff_t>(due),
@@ -183,7 +294,7 @@ void InstrumentEngine::applyDue() {
     state_.waitingCount -= due;
 }
 
-bool InstrumentEngine::apply(const InstrumentEvent& event) {
+bool InstrumentEngine::apply(const InstrumentEvent& event, int source) {
     switch (event.type) {
     case InstrumentEvent::Type::Sound:
         if (heldCount_ == kMaxSounds)
@@ -196,31 +307,35 @@ bool InstrumentEngine::apply(const InstrumentEvent& event) {
         changeVoices(state_.current, event.frame);
         break;
     case InstrumentEvent::Type::NoteOn:
-        noteOn(event);
+        noteOn(event, source);
         break;
     case InstrumentEvent::Type::NoteOff:
         for (std::size_t i = 0; i < state_.voiceCount; ++i) {
             Voice& voice = state_.voices[i];
-            if (!voice.releasing && voice.key >= event.key && voice.key <= event.lastKey)
+            if (!voice.releasing && voice.source == source && voice.channel == event.channel &&
+                voice.key >= event.key && voice.key <= event.lastKey)
                 release(voice);
         }
         break;
     case InstrumentEvent::Type::Bend:
-        state_.pace = std::exp2(static_cast<double>(event.bend) / 12);
+        state_.bend[static_cast<std::size_t>(source * kChannels + event.channel)] = event.bend;
         break;
     case InstrumentEvent::Type::Loop:
         state_.loop = event.on;
         break;
     case InstrumentEvent::Type::Stop:
-        for (std::size_t i = 0; i < state_.voiceCount; ++i)
-            if (!state_.voices[i].releasing)
-                release(state_.voices[i]);
+        // The window's stop ends everything; a source's, its own notes.
+        for (std::size_t i = 0; i < state_.voiceCount; ++i) {
+            Voice& voice = state_.voices[i];
+            if (!voice.releasing && (source == kWindow || voice.source == source))
+                release(voice);
+        }
         break;
     }
     return true;
 }
 
-void InstrumentEngine::noteOn(const InstrumentEvent& event) {
+void InstrumentEngine::noteOn(const InstrumentEvent& event, int source) {
     if (state_.current == nullptr)
         return;
     // A key pressed again without its release, and the oldest voice past the most, fade out.
@@ -230,7 +345,7 @@ void InstrumentEngine::noteOn(const InstrumentEvent& event) {
         Voice& voice = state_.voices[i];
         if (voice.releasing)
             continue;
-        if (voice.key == event.key) {
+        if (voice.key == event.key && voice.source == source && voice.channel == event.channel) {
             release(voice);
             continue;
         }
@@ -245,7 +360,10 @@ void InstrumentEngine::noteOn(const InstrumentEvent& event) {
     voice->sound = state_.current;
     voice->rows = &state_.current->rows(event.semitones);
     voice->key = event.key;
+    voice->source = static_cast<std::int8_t>(source);
+    voice->channel = event.channel;
     voice->semitones = event.semitones;
+    voice->pace = paceOf(*voice);
     voice->age = state_.nextAge++;
     voice->velocity = std::clamp(event.velocity, 0.0f, 1.0f);
     voice->rampTo(1, fadeFrames_);
@@ -274,6 +392,48 @@ void InstrumentEngine::changeVoices(const PreviewSound* sound, std::int64_t seek
         voice.gain = 0;
         voice.rampTo(1, fadeFrames_);
     }
+}
+
+// Every row's frequency factor for `voice` by its source's bend.
+double InstrumentEngine::paceOf(const Voice& voice) const {
+    const float bend =
+        state_.bend[static_cast<std::size_t>(voice.source * kChannels + voice.channel)];
+    return bend == 0 ? 1.0 : std::exp2(static_cast<double>(bend) / 12);
+}
+
+// Each looping voice off the sound's own pitch that reaches its join forks: it fades out over
+// the sound's last frames while its next pass, from the first frame, fades in. The frames until
+// the next join.
+std::int64_t InstrumentEngine::joinLoops() {
+    std::int64_t next = std::numeric_limits<std::int64_t>::max();
+    if (!state_.loop)
+        return next;
+    const std::size_t count = state_.voiceCount;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Voice& voice = state_.voices[i];
+        if (voice.releasing || voice.sound == nullptr || voice.exact())
+            continue;
+        const std::int64_t frames = voice.sound->plan.frames;
+        const std::int64_t join = std::min(fadeFrames_, frames / 2);
+        const std::int64_t start = frames - join;
+        if (join < 1 || voice.position > start)
+            continue; // too short, or past the join's start: it joins as it is
+        if (voice.position < start) {
+            next = std::min(next, start - voice.position);
+            continue;
+        }
+        Voice* tail = freeSlot();
+        // A slot may have been taken from the voices fading out: find this one again.
+        Voice& pass = state_.voices[i];
+        *tail = pass;
+        tail->releasing = true;
+        tail->rampTo(0, join);
+        pass.position = 0;
+        pass.clock = 1;
+        pass.gain = 0;
+        pass.rampTo(1, join);
+    }
+    return next;
 }
 
 // A free voice: a new one, or the quietest of those fading out when every slot is taken.
@@ -347,7 +507,15 @@ void InstrumentEngine::renderVoice(Voice& voice, std::size_t frames) {
     }
     const int bytes = format_.bitsPerSample / 8;
     const bool loop = state_.loop && sound.plan.frames > 0;
-    const double pace = state_.pace;
+    // A bend glides: a step of frequency each block, the sines going on from where they are.
+    const double target = paceOf(voice);
+    if (voice.pace != target) {
+        const double glide = static_cast<double>(format_.sampleRate) * kGlideMs / 1000;
+        voice.pace += (target - voice.pace) * std::min(1.0, static_cast<double>(frames) / glide);
+        if (std::abs(target - voice.pace) < 1e-9)
+            voice.pace = target;
+    }
+    const double pace = voice.pace;
     std::size_t done = 0;
     while (done < frames) {
         if (voice.position >= sound.plan.frames) {

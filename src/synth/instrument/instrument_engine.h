@@ -5,6 +5,7 @@
 #include "synth/engine/instruction_set.h"
 #include "synth/instrument/instrument_event.h"
 #include "synth/instrument/spsc_queue.h"
+#include "synth/instrument/stream_timeline.h"
 #include "synth/instrument/voice.h"
 #include "synth/preview/preview_sound.h"
 #include "synth/preview/preview_tap.h"
@@ -33,9 +34,18 @@ namespace ondulo {
 /// heard and takes the events up there, so that they are heard at once, joined to what was
 /// heard as if they had come then.
 ///
+/// Notes from outside (MIDI inputs, each in a lane of its own) keep their order by design: an
+/// event of a source is never heard before that source's earlier ones, whatever the stream's
+/// clock said when each was taken up; when the events waiting for their moment fill their
+/// list, the earliest is heard early. A note-off is never lost: a lane too full to take one
+/// ends every note of its source, after what it already holds. While no stream plays, the
+/// window's side takes the lanes up (`settleOutside`), keeping the keys held for the stream
+/// that opens next.
+///
 /// Voices add up; a sum beyond full scale is clipped (the meter shows it), as is a sum that
 /// wraps around within one voice (as the file has it). One voice at full velocity plays the
-/// sound's own samples: a pass of its loop is Start's bytes.
+/// sound's own samples: a pass of its loop is Start's bytes. A voice off the sound's own pitch
+/// joins its loop with a cross-fade over the fade's length, ending as the next pass begins.
 class InstrumentEngine : public AudioSource {
 public:
     /// The length of every fade, in milliseconds.
@@ -48,12 +58,16 @@ public:
     static constexpr std::size_t kMaxSounds = 256;
     /// The blocks whose state is kept for a rewind (a quarter of a second at every rate).
     static constexpr std::size_t kSavedBlocks = 256;
-    /// The events due later than where they are taken up that wait at once; one more is
-    /// taken up at once.
+    /// The events from outside that wait for their moment at once; past that, the earliest
+    /// is heard early.
     static constexpr std::size_t kMaxWaiting = 32;
-    /// The furthest ahead an event is placed, in milliseconds (a clock gone wrong plays it at
-    /// once rather than never).
-    static constexpr int kLongestWaitMs = 100;
+    /// The furthest ahead of the frame being rendered that an event is placed, in milliseconds
+    /// (a clock gone wrong plays it then rather than never).
+    static constexpr int kLatestMs = 100;
+    /// A bend glides to its new pitch with this time constant, in milliseconds.
+    static constexpr int kGlideMs = 2;
+    /// The channels of a source.
+    static constexpr int kChannels = 16;
 
     InstrumentEngine();
     ~InstrumentEngine() override;
@@ -70,11 +84,16 @@ public:
     /// The threads other than the window's that may post notes, each into a queue of its own.
     static constexpr int kOutsideLanes = 8;
     /// From another thread (a MIDI input's), the only one posting into `lane`: a note on, a
-    /// note off, a bend or a stop, taken up with the window's events and, on a device that
-    /// rewinds, heard at the frame its `dueUs` falls on when that is not heard yet; false when
-    /// its queue is full or `event` is of another kind. What waits there outlives `clear`: a
-    /// note that asks for a stream to open is heard once it has.
+    /// note off, a bend or a stop (of its own notes), taken up with the window's events once a
+    /// sound plays and, on a device that rewinds, heard at the frame its `dueUs` falls on. False
+    /// when `event` is of another kind, or a note or bend finds its queue full; a note-off or a
+    /// stop is never refused. What waits there outlives `clear`: a note that asks for a stream
+    /// to open is heard once it has.
     bool postFromOutside(int lane, const InstrumentEvent& event);
+    /// While no stream plays the engine: takes up what waits from outside as the audio side
+    /// would, keeping the keys still held and the bends for the stream that opens next; notes
+    /// pressed and let go meanwhile are not heard late.
+    void settleOutside();
     /// Frees the descriptions the audio side has given back.
     void collect();
     /// Forgets every voice, event and description. Only while no stream plays the engine.
@@ -102,28 +121,38 @@ private:
         const PreviewSound* sound = nullptr;
         std::int64_t lastUsed = 0; ///< the last frame at which a voice or the state had it
     };
+    /// The window's events come from this source, after the outside lanes.
+    static constexpr int kWindow = kOutsideLanes;
+    static constexpr int kSources = kOutsideLanes + 1;
+
     /// An event from outside taken up before the frame it is due at.
     struct Waiting {
         InstrumentEvent event;
         std::int64_t frame = 0;
+        int source = 0;
     };
     /// Everything a block's sound follows from.
     struct State {
         const PreviewSound* current = nullptr;
         bool loop = true;
-        double pace = 1; ///< every frequency's factor for the bend
         std::uint32_t nextAge = 0;
         std::size_t voiceCount = 0;
         std::array<Voice, kVoiceSlots> voices{};
         std::size_t waitingCount = 0;
-        std::array<Waiting, kMaxWaiting> waiting{}; ///< by frame, the earliest first
+        std::array<Waiting, kMaxWaiting> waiting{};     ///< by frame, the earliest first
+        std::array<float, kSources * kChannels> bend{}; ///< semitones, by source and channel
     };
 
     void takeEvents(const StreamClock& clock, std::int64_t end);
-    void wait(const InstrumentEvent& event, std::int64_t frame);
+    void takeLane(int lane);
+    void place(const InstrumentEvent& event, int lane);
+    void keepWhileIdle(const InstrumentEvent& event, int lane);
+    void wait(const InstrumentEvent& event, int source, std::int64_t frame);
     void applyDue();
-    bool apply(const InstrumentEvent& event);
-    void noteOn(const InstrumentEvent& event);
+    bool apply(const InstrumentEvent& event, int source);
+    void noteOn(const InstrumentEvent& event, int source);
+    double paceOf(const Voice& voice) const;
+    std::int64_t joinLoops();
     void changeVoices(const PreviewSound* sound, std::int64_t seekTo);
     Voice* freeSlot();
     void release(Voice& voice);
@@ -133,8 +162,13 @@ private:
     void retire();
     void report(const Voice& lead);
 
-    SpscQueue<InstrumentEvent, 1024> events_;
-    std::array<SpscQueue<InstrumentEvent, 256>, kOutsideLanes> outside_;
+    static constexpr std::size_t kWindowCapacity = 1024;
+    SpscQueue<InstrumentEvent, kWindowCapacity> events_;
+    static constexpr std::size_t kLaneCapacity = 256;
+    std::array<SpscQueue<InstrumentEvent, kLaneCapacity>, kOutsideLanes> outside_;
+    /// A lane that had no room for a note-off: every note of its source ends after what it
+    /// holds, and it takes no new note until then.
+    std::array<std::atomic<bool>, kOutsideLanes> lost_{};
     SpscQueue<const PreviewSound*, 512> retired_;
 
     // The audio side's own.
@@ -143,6 +177,9 @@ private:
     std::int64_t fadeFrames_ = 1;
     std::int64_t rendered_ = 0; ///< frames rendered since the engine was made
     std::int64_t floor_ = 0;    ///< no rewind goes before the frame events were last taken up at
+    StreamTimeline timeline_;
+    /// The frame each lane's last event was placed at: the next one is not placed before it.
+    std::array<std::int64_t, kOutsideLanes> laneFrame_{};
     State state_;
     BlockHistory<State, kSavedBlocks> history_;
     std::array<Held, kMaxSounds> held_{};

@@ -21,8 +21,12 @@ struct Voice {
     /// The SampleIndex whose sines the next frame has: position + 1, as in the file, until a
     /// bend makes it run faster or slower than the frames.
     double clock = 1;
-    std::int32_t key = 0; ///< who started it, to stop it
+    std::int32_t key = 0;     ///< the key that started it, to stop it
+    std::int8_t source = 0;   ///< who started it: the window or a MIDI input
+    std::uint8_t channel = 0; ///< the source's channel
     std::int32_t semitones = 0;
+    /// Every row's frequency factor now: 1, or gliding towards its source's bend.
+    double pace = 1;
     std::uint32_t age = 0;  ///< larger for the newer
     float velocity = 1;     ///< the note's level
     float gain = 0;         ///< the ramp's level now
@@ -38,6 +42,11 @@ struct Voice {
                 gain = target;
         }
         return gain;
+    }
+    /// Whether it plays the sound's own samples: at its own pitch, never bent, so that a pass
+    /// of its loop is Start's bytes and joins to the next as the file does.
+    bool exact() const {
+        return semitones == 0 && pace == 1 && clock == static_cast<double>(position + 1);
     }
     /// Ramps to `level` over `frames` frames.
     void rampTo(float level, std::int64_t frames) {
