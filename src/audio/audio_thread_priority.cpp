@@ -3,7 +3,6 @@
 #include "audio/realtime_kit.h"
 
 #include <algorithm>
-#include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -21,14 +20,18 @@ constexpr int kNice = -11;
 
 } // namespace
 
-AudioThreadPriority raise_audio_thread_priority() {
+std::int64_t current_thread_id() {
+    return static_cast<std::int64_t>(syscall(SYS_gettid));
+}
+
+AudioThreadPriority raise_audio_thread_priority(std::int64_t id) {
+    const auto thread = static_cast<pid_t>(id);
     sched_param parameter{};
     parameter.sched_priority = kRealTimePriority;
     // Reset on fork: a program started from this thread does not inherit real-time scheduling.
-    if (pthread_setschedparam(pthread_self(), SCHED_RR | SCHED_RESET_ON_FORK, &parameter) == 0)
+    if (sched_setscheduler(thread, SCHED_RR | SCHED_RESET_ON_FORK, &parameter) == 0)
         return AudioThreadPriority::RealTime;
     // On a desktop a user may not: the desktop's RealtimeKit may grant it.
-    const auto thread = static_cast<id_t>(syscall(SYS_gettid));
     if (realtime_kit::make_realtime(thread, kRealTimePriority))
         return AudioThreadPriority::RealTime;
     // The nice value of this thread alone (Linux threads have their own); RLIMIT_NICE says how

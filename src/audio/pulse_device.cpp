@@ -50,7 +50,11 @@ std::string reason(pa_context* context) {
 
 } // namespace
 
+PulseDevice::PulseDevice(RaisePriority raise) : raise_(std::move(raise)) {}
+
 PulseDevice::~PulseDevice() {
+    if (asking_.joinable())
+        asking_.join();
     close();
     if (loop_ != nullptr) {
         pa_threaded_mainloop_stop(loop_);
@@ -66,14 +70,12 @@ PulseDevice::~PulseDevice() {
         ::close(wakeFd_);
 }
 
-// On the loop's thread, which also runs the write callback: once connected, it asks for an
-// audio thread's priority, once, before any stream plays.
+// On the loop's thread, which also runs the write callback: once connected, it says which
+// thread it is, for the priority asked for it after the first stream opens.
 void PulseDevice::onContextState(pa_context* context, void* self) {
     auto* output = static_cast<PulseDevice*>(self);
-    if (!output->priorityAsked_ && pa_context_get_state(context) == PA_CONTEXT_READY) {
-        output->priorityAsked_ = true;
-        output->priority_.store(raise_audio_thread_priority());
-    }
+    if (output->loopThread_.load() == 0 && pa_context_get_state(context) == PA_CONTEXT_READY)
+        output->loopThread_.store(current_thread_id());
     pa_threaded_mainloop_signal(output->loop_, 0);
 }
 
@@ -280,8 +282,13 @@ bool PulseDevice::open(const AudioFormat& format, AudioSource& source, std::stri
         const pa_stream_state_t now = pa_stream_get_state(stream_);
         return now == PA_STREAM_READY ? 1 : PA_STREAM_IS_GOOD(now) ? 0 : -1;
     });
-    if (state == 1)
+    if (state == 1) {
+        // Once, on a thread of its own: the desktop's service may answer slowly.
+        if (!asking_.joinable() && raise_)
+            asking_ = std::thread(
+                [this, thread = loopThread_.load()] { priority_.store(raise_(thread)); });
         return true;
+    }
     // Refused, or not answered in time: the window's thread does not wait on.
     error = state < 0 ? reason(context_) : "звуковой сервер не ответил вовремя";
     dropStream();

@@ -5,7 +5,9 @@
 #include "audio/recent_maximum.h"
 
 #include <atomic>
+#include <functional>
 #include <pulse/mainloop-api.h>
+#include <thread>
 
 struct pa_context;
 struct pa_io_event;
@@ -21,9 +23,15 @@ namespace ondulo {
 /// counted. A rewind is done on the audio thread: woken through an event descriptor, it asks
 /// the source to go back to shortly after the frame being played and writes from there again
 /// at absolute stream positions, which the server puts in place of what it buffered.
+///
+/// The loop's thread is given an audio thread's priority once, after the first stream opens,
+/// from a thread of its own: the window never waits for the desktop's service to answer.
 class PulseDevice : public AudioDevice {
 public:
-    PulseDevice() = default;
+    /// How the loop's thread (by its kernel id) is given an audio thread's priority.
+    using RaisePriority = std::function<AudioThreadPriority(std::int64_t thread)>;
+
+    explicit PulseDevice(RaisePriority raise = raise_audio_thread_priority);
     ~PulseDevice() override;
     PulseDevice(const PulseDevice&) = delete;
     PulseDevice& operator=(const PulseDevice&) = delete;
@@ -39,8 +47,11 @@ public:
     }
     std::int64_t underruns() const override { return underruns_.load(); }
     bool waiting() const override { return waiting_; }
-    /// How the loop's thread, which runs the write callback, is scheduled.
+    /// How the loop's thread, which runs the write callback, is scheduled (Ordinary until the
+    /// request made after the first stream opened has been answered).
     AudioThreadPriority priority() const { return priority_.load(); }
+    /// The loop's thread's kernel id, once connected; 0 before.
+    std::int64_t loopThread() const { return loopThread_.load(); }
 
     /// The buffer the server is asked to keep, and the size of its requests, in milliseconds:
     /// enough to ride out a busy computer's stalls, since a change does not wait for it to
@@ -85,7 +96,9 @@ private:
     std::atomic<std::int64_t> latencyUs_{0};
     std::atomic<bool> running_{false};
     std::atomic<AudioThreadPriority> priority_{AudioThreadPriority::Ordinary};
-    bool priorityAsked_ = false;
+    std::atomic<std::int64_t> loopThread_{0};
+    RaisePriority raise_;
+    std::thread asking_;   ///< asks for the loop thread's priority; joined at the end
     bool waiting_ = false; ///< the server was reached for and has not answered yet
     RecentMaximum transportUs_{std::int64_t{kSlownessMs} * 1000}; ///< on the loop's thread
 };

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace ondulo;
@@ -96,6 +97,7 @@ private slots:
     void aLoopPassIsTheFile();
     void noServerSaysSo();
     void stalledServerIsWaitedForBriefly();
+    void priorityAskedWithoutWaiting();
     void editsNeverClick();
     void slowAnswersAreRememberedForAWhile_data();
     void slowAnswersAreRememberedForAWhile();
@@ -240,6 +242,30 @@ void TestPulseDevice::stalledServerIsWaitedForBriefly() {
     // Before, the first start waited for the library's own time-out, 30 s.
     QVERIFY2(firstMs < 2000, qPrintable(QString::number(firstMs)));
     QVERIFY2(againMs < 1000, qPrintable(QString::number(againMs)));
+}
+
+// The desktop's service answering slowly (here 300 ms) does not hold the window: the stream
+// opens within the wait's bound, and the loop's thread gets its priority once it answers.
+void TestPulseDevice::priorityAskedWithoutWaiting() {
+    REQUIRE_SOUND_SERVER();
+    std::atomic<std::int64_t> asked{0};
+    PulseDevice output([&asked](std::int64_t thread) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        asked = thread;
+        return AudioThreadPriority::Raised;
+    });
+    InstrumentEngine player;
+    std::string error;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY2(output.open({44100, 1, 16}, player, error), error.c_str());
+    const qint64 ms = clock.elapsed();
+    QVERIFY2(ms < PulseDevice::kWaitMs, qPrintable(QString::number(ms)));
+    QCOMPARE(output.priority(), AudioThreadPriority::Ordinary);
+    QTRY_COMPARE(output.priority(), AudioThreadPriority::Raised);
+    QCOMPARE(asked.load(), output.loopThread());
+    QVERIFY(output.loopThread() != 0 && output.loopThread() != current_thread_id());
+    output.close();
 }
 
 // A tone and its inverse published in turn every 10 ms, each heard at once through a rewind on
