@@ -21,6 +21,7 @@
 //                              [--seed N]
 //        (defaults 200, 200, 600, 1).
 #include "audio/pulse_device.h"
+#include "audio/rewind_pacing.h"
 #include "main_form/main_form.h"
 #include "main_form/picture_box.h"
 #include "main_form/user_dialogs.h"
@@ -561,6 +562,90 @@ double generatorCostPercent(int seconds) {
     return 100 * cpu / seconds;
 }
 
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+struct AudioCost {
+    double percent = 0; ///< of one core over the sound's time
+    double worstMs = 0; ///< the longest callback
+    long long rewinds = 0;
+};
+
+// The audio side as the sound server drives it, without a server: 16 voices of ten rows at
+// 48 kHz stereo, a buffer of 100 ms kept full in requests of 5 ms, MIDI bends from one source
+// at `bends` a second (each due 8 ms after it is sent, and waking the audio side), a rewind at
+// most once a request and within the budget as the device does it; with `notes`, releases of a key
+// not held in place of the bends, each asking for a rewind. The thread's processor time over the
+// sound's, and its longest callback once the buffer is full.
+AudioCost audioCostUnderBends(int seconds, int bends, bool notes = false) {
+    constexpr int kRate = 48000;
+    ondulo::SampleSettings s;
+    s.SampleRate = kRate;
+    s.Channels = 2;
+    s.BitsPerSample = 16;
+    s.Duration = 10;
+    s.HarmonicCount = 10;
+    for (int k = 0; k < 10; ++k)
+        s.Harmonics[static_cast<std::size_t>(k)] = {110 * (k + 1), 1, 30 * k, 1};
+    ondulo::EnvelopeNodes nodes;
+    for (int k = 0; k < ondulo::kPictureColumns; ++k)
+        nodes.set(k, static_cast<std::int16_t>(32767 - k * 40));
+    ondulo::InstrumentEngine engine;
+    engine.begin({kRate, 2, 16}, true);
+    auto sound = ondulo::make_preview_sound(s, nodes);
+    engine.publish(sound);
+    for (int key = 0; key < 16; ++key)
+        engine.postFromOutside(0, ondulo::InstrumentEvent::noteOn(key, key % 12));
+    const std::int64_t request = kRate * ondulo::PulseDevice::kRequestMs / 1000;
+    const std::int64_t ahead = kRate * ondulo::PulseDevice::kTargetMs / 1000;
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(ahead) * 4);
+    std::int64_t played = 0, written = 0;
+    ondulo::RewindPacing pacing(kRate, std::int64_t{ondulo::PulseDevice::kRequestMs} * 1000);
+    AudioCost cost;
+    const auto serve = [&](std::int64_t frames) {
+        const double before = threadSeconds();
+        const std::int64_t nowUs = 1'000'000 + played * 1'000'000 / kRate;
+        if (engine.wantsRewind() && pacing.allows(nowUs)) {
+            ++cost.rewinds;
+            const std::int64_t unheard = written - played;
+            const std::int64_t back = engine.rewind(
+                std::max<std::int64_t>(unheard - kRate * 6 / 1000, 0), {nowUs, unheard});
+            pacing.rewound(nowUs, back);
+            written -= back;
+            engine.render(block.data(), static_cast<std::size_t>(back));
+            written += back;
+        }
+        engine.render(block.data(), static_cast<std::size_t>(frames));
+        written += frames;
+        cost.worstMs = std::max(cost.worstMs, (threadSeconds() - before) * 1000);
+    };
+    serve(ahead);
+    cost.worstMs = 0;
+    cost.rewinds = 0;
+    const double start = threadSeconds();
+    double bendDue = 0;
+    const std::int64_t total = std::int64_t{seconds} * kRate;
+    for (int k = 0; played < total; ++k) {
+        played += request;
+        // The bends that came during this request, each waking the audio side.
+        for (; bends > 0 && bendDue <= static_cast<double>(played);
+             bendDue += double(kRate) / bends) {
+            const auto us = 1'000'000 + static_cast<std::int64_t>(bendDue) * 1'000'000 / kRate;
+            const auto bend = static_cast<float>(std::sin(bendDue / kRate * 6)) * 2;
+            engine.postFromOutside(0, (notes ? ondulo::InstrumentEvent::noteOff(99)
+                                             : ondulo::InstrumentEvent::bent(bend))
+                                          .at(us + 8000));
+            serve(0);
+        }
+        serve(request);
+    }
+    cost.percent = 100 * (threadSeconds() - start) / seconds;
+    return cost;
+}
+
 std::string text(int argc, char** argv, const char* name, const char* fallback) {
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], name) == 0)
@@ -588,6 +673,31 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     const double cost = generatorCostPercent(60);
+    const int bendSeconds = argument(argc, argv, "--bend-seconds", 20);
+    std::vector<std::pair<int, AudioCost>> bendCosts;
+    for (const int rate : {0, 200, 300})
+        bendCosts.emplace_back(rate, audioCostUnderBends(bendSeconds, rate));
+    const AudioCost noteCost = audioCostUnderBends(bendSeconds, 300, true);
+    const auto printEngine = [&] {
+        std::printf("Engine: one voice of ten rows at 48 kHz stereo, 5 ms blocks: %.2f %% of one "
+                    "core.\n",
+                    cost);
+        std::printf("\n| audio side, 16 voices of ten rows, 48 kHz stereo, %d s | %% of a core | "
+                    "longest callback ms | rewinds | goal |\n|---|---|---|---|---|\n",
+                    bendSeconds);
+        for (const auto& [rate, c] : bendCosts)
+            std::printf("| %d bend messages a second | %.1f | %.2f | %lld | %s |\n", rate,
+                        c.percent, c.worstMs, c.rewinds, rate == 300 ? "<= 25 %" : "");
+        std::printf("| 300 note messages a second (each asks for a rewind) | %.1f | "
+                    "%.2f | %lld | |\n",
+                    noteCost.percent, noteCost.worstMs, noteCost.rewinds);
+    };
+    // The engine's figures alone, without a server or a window.
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--engine-only") == 0) {
+            printEngine();
+            return 0;
+        }
 
     QApplication app(argc, argv);
     PrivateSoundServer server;
@@ -715,8 +825,6 @@ int main(int argc, char** argv) {
     std::printf("The window's thread while the preview plays, the scope shown: %.1f %% of a core "
                 "(goal <= 5 %%).\n",
                 windowCost);
-    std::printf(
-        "Engine: one voice of ten rows at 48 kHz stereo, 5 ms blocks: %.2f %% of one core.\n",
-        cost);
+    printEngine();
     return 0;
 }

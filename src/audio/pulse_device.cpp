@@ -118,7 +118,7 @@ void PulseDevice::serve(std::size_t bytes) {
     const auto now = static_cast<std::int64_t>(pa_rtclock_now());
     if (const pa_timing_info* timing = pa_stream_get_timing_info(stream_))
         transportUs_.note(static_cast<std::int64_t>(timing->transport_usec), now);
-    if (source_->wantsRewind()) {
+    if (source_->wantsRewind() && pacing_.allows(now)) {
         // Without the server's time the source takes it up after what is buffered.
         pa_usec_t played = 0;
         std::int64_t unplayed = 0;
@@ -132,6 +132,7 @@ void PulseDevice::serve(std::size_t bytes) {
             unplayed = clock.unheard - afterUs * rate / 1'000'000;
         }
         const std::int64_t back = source_->rewind(std::max<std::int64_t>(unplayed, 0), clock);
+        pacing_.rewound(now, back);
         const std::int64_t frameBytes = format_.blockAlign();
         if (back > 0)
             write(static_cast<std::size_t>(back * frameBytes), (written_ - back) * frameBytes,
@@ -244,6 +245,7 @@ bool PulseDevice::open(const AudioFormat& format, AudioSource& source, std::stri
     format_ = format;
     source_ = &source;
     written_ = 0;
+    pacing_ = RewindPacing(format.sampleRate, std::int64_t{kRequestMs} * 1000);
     transportUs_.clear();
     source.begin(format, true);
 

@@ -3,6 +3,7 @@
 #include "audio/audio_device.h"
 #include "audio/audio_thread_priority.h"
 #include "audio/recent_maximum.h"
+#include "audio/rewind_pacing.h"
 
 #include <atomic>
 #include <functional>
@@ -58,6 +59,8 @@ public:
     /// play out.
     static constexpr int kTargetMs = 100;
     static constexpr int kRequestMs = 5;
+    /// A rewind renders again all that is buffered: at most one in each request's time, and
+    /// no more than `RewindPacing` allows; what comes meanwhile is taken up by the next.
     /// How far after the frame being played a rewind begins, in milliseconds: the time its
     /// data takes to reach the server. While the server answers slowly (its protocol thread
     /// held up, as when the disk is being flushed), twice its recent longest answer time is
@@ -92,6 +95,7 @@ private:
     AudioSource* source_ = nullptr;
     AudioFormat format_;
     std::int64_t written_ = 0; ///< frames written into the stream (its write index), under the lock
+    RewindPacing pacing_{44100, 0}; ///< on the loop's thread, made anew for each stream
     std::atomic<std::int64_t> underruns_{0};
     std::atomic<std::int64_t> latencyUs_{0};
     std::atomic<bool> running_{false};

@@ -1,4 +1,5 @@
 #include "audio/pulse_device.h"
+#include "audio/rewind_pacing.h"
 #include "synth/instrument/instrument_engine.h"
 
 #include "sound_server.h"
@@ -98,6 +99,8 @@ private slots:
     void noServerSaysSo();
     void stalledServerIsWaitedForBriefly();
     void priorityAskedWithoutWaiting();
+    void rewindsArePaced_data();
+    void rewindsArePaced();
     void editsNeverClick();
     void slowAnswersAreRememberedForAWhile_data();
     void slowAnswersAreRememberedForAWhile();
@@ -266,6 +269,36 @@ void TestPulseDevice::priorityAskedWithoutWaiting() {
     QCOMPARE(asked.load(), output.loopThread());
     QVERIFY(output.loopThread() != 0 && output.loopThread() != current_thread_id());
     output.close();
+}
+
+void TestPulseDevice::rewindsArePaced_data() {
+    QTest::addColumn<int>("rewindMs"); // how much each rewind goes back
+    QTest::addColumn<int>("allowed");  // of 2000 asked for in 10 s, one every 5 ms
+    // Short rewinds: every request may have one.
+    QTest::newRow("1 ms each") << 1 << 2000;
+    // A buffer's worth each: the budget, half a second at first and then the stream's rate,
+    // allows (0.5 + 10) s / 0.1 s of them.
+    QTest::newRow("100 ms each") << 100 << 105;
+    QTest::newRow("500 ms each") << 500 << 21;
+}
+
+// Rewinds asked for at every request: no more than one a request, and no more frames rewound
+// than the stream plays, once the first half second is spent.
+void TestPulseDevice::rewindsArePaced() {
+    QFETCH(int, rewindMs);
+    QFETCH(int, allowed);
+    const std::int64_t rate = 48000;
+    RewindPacing pacing(rate, 5000);
+    int done = 0;
+    for (std::int64_t us = 0; us < 10'000'000; us += 5000) {
+        // Asked twice within the request: once at most.
+        for (const std::int64_t at : {us, us + 1000})
+            if (pacing.allows(at)) {
+                pacing.rewound(at, rate * rewindMs / 1000);
+                ++done;
+            }
+    }
+    QVERIFY2(std::abs(done - allowed) <= 1, qPrintable(QString::number(done)));
 }
 
 // A tone and its inverse published in turn every 10 ms, each heard at once through a rewind on

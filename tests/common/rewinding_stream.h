@@ -22,9 +22,10 @@ public:
     /// Plays `ms` milliseconds, asking for frames as the server would.
     void play(int ms) {
         const std::int64_t until = played_ + std::int64_t{format_.sampleRate} * ms / 1000;
+        const std::int64_t request = format_.sampleRate / 200;
         while (played_ < until) {
-            const std::int64_t request = format_.sampleRate / 200;
-            if (written() - played_ < ahead_)
+            // The server asks for requests until its buffer is full again.
+            while (written() - played_ < ahead_)
                 append(static_cast<std::size_t>(request));
             played_ = std::min(until, played_ + request);
         }

@@ -197,6 +197,7 @@ private slots:
     void sourcesKeepTheirOwnNotes();
     void notesHeldWithoutAStream();
     void theNoteThatOpensTheStreamSounds();
+    void aBendOutlivesTheRewind();
     void transposedLoopsJoinFaded_data();
     void transposedLoopsJoinFaded();
 };
@@ -238,7 +239,13 @@ void TestInstrumentNotes::noNoteHangs() {
                     sources.tap(source, k % 2, k % Sources::kKeys, due + k * 40, 1 + pick(2000));
                 break;
             case 5:
-                sources.allOff(source, channel, due);
+                if (pick(2) == 0)
+                    sources.allOff(source, channel, due);
+                else // a wheel (refused when its queue is full): taken up ahead, no rewind
+                    static_cast<void>(engine.postFromOutside(
+                        source, InstrumentEvent::bent(static_cast<float>(pick(5) - 2))
+                                    .onChannel(channel)
+                                    .at(due)));
                 break;
             case 6: // more than a queue holds, with nothing taking them up
                 for (int k = 0; k < 200; ++k)
@@ -378,6 +385,36 @@ void TestInstrumentNotes::theNoteThatOpensTheStreamSounds() {
     QCOMPARE(engine.voices(), 1);
     const auto heard = samplesOf(stream.heard());
     QVERIFY(*std::max_element(heard.begin(), heard.end()) > 8000);
+}
+
+// A bend asks for no rewind: it is taken up as the audio side renders ahead. A note's rewind
+// that goes back before it places it again: the bend is heard, from its moment.
+void TestInstrumentNotes::aBendOutlivesTheRewind() {
+    const int rate = 44100;
+    InstrumentEngine engine;
+    RewindingStream stream(engine, {rate, 1, 16});
+    auto sound = make_preview_sound(tone(rate, 2), fullNodes());
+    QVERIFY(engine.publish(sound));
+    QVERIFY(engine.postFromOutside(0, InstrumentEvent::noteOn(1, 0)));
+    stream.wake();
+    stream.play(200);
+    QVERIFY(engine.postFromOutside(0, InstrumentEvent::bent(2).at(stream.nowUs() + 8000)));
+    QVERIFY(!engine.wantsRewind());
+    stream.play(20); // taken up with the blocks rendered ahead
+    QVERIFY(engine.postFromOutside(0, InstrumentEvent::noteOn(2, 0).at(stream.nowUs() + 8000)));
+    QVERIFY(engine.wantsRewind());
+    stream.wake();
+    const std::int64_t from = stream.played() + rate / 10;
+    stream.play(700);
+    const auto heard = samplesOf(stream.heard());
+    // Half a second from a tenth of a second on: two voices, both two semitones up.
+    int rises = 0;
+    for (auto f = static_cast<std::size_t>(from); f < static_cast<std::size_t>(from) + rate / 2;
+         ++f)
+        rises += heard[f - 1] < 0 && heard[f] >= 0 ? 1 : 0;
+    const double want = 441 * std::exp2(2 / 12.0) / 2;
+    QVERIFY2(std::abs(rises - want) <= 1,
+             qPrintable(QString("%1 cycles, not %2").arg(rises).arg(want)));
 }
 
 void TestInstrumentNotes::transposedLoopsJoinFaded_data() {

@@ -56,11 +56,17 @@ bool InstrumentEngine::postFromOutside(int lane, const InstrumentEvent& event) {
     // covered by it, and a new note waits until it is done.
     if (lost.load(std::memory_order_acquire))
         return release;
-    if (outside_[static_cast<std::size_t>(lane)].push(event))
+    const bool urgent = event.type != Type::Bend;
+    if (outside_[static_cast<std::size_t>(lane)].push(event)) {
+        if (urgent)
+            urgent_.store(true, std::memory_order_release);
         return true;
-    if (release)
-        lost.store(true, std::memory_order_release);
-    return release;
+    }
+    if (!release)
+        return false;
+    lost.store(true, std::memory_order_release);
+    urgent_.store(true, std::memory_order_release);
+    return true;
 }
 
 void InstrumentEngine::settleOutside() {
@@ -135,6 +141,7 @@ void InstrumentEngine::clear() {
     for (std::size_t i = 0; i < heldCount_; ++i)
         delete held_[i].sound;
     heldCount_ = 0;
+    logCount_ = 0;
     // What waits from outside, and the sources' bends, outlive the stream: the keys held
     // sound in the next one.
     auto kept = std::make_unique<State>();
@@ -158,6 +165,7 @@ void InstrumentEngine::begin(const AudioFormat& format, bool rewinds) {
     history_.reset(std::clamp<std::int64_t>(format.sampleRate / 1000, 16, kMaxChunk));
     fadeFrames_ = std::max<std::int64_t>(1, format.sampleRate * kFadeMs / 1000);
     timeline_.reset(format.sampleRate);
+    logCount_ = 0;
     // Nothing of an earlier stream can be rewound into.
     floor_ = rendered_;
 }
@@ -170,8 +178,14 @@ void InstrumentEngine::render(std::uint8_t* out, std::size_t frames) {
         const std::int64_t blockFrames = history_.blockFrames();
         const std::int64_t intoBlock = rendered_ % blockFrames;
         if (intoBlock == 0) {
-            if (!rewinds_)
+            if (!rewinds_) {
                 takeEvents({}, rendered_);
+            } else if (state_.current != nullptr) {
+                // What came from outside and asked for no rewind (bends) is heard from here,
+                // or where the next rewind places it.
+                for (int lane = 0; lane < kOutsideLanes; ++lane)
+                    takeLane(lane, true);
+            }
             save();
             retire();
         }
@@ -188,8 +202,7 @@ void InstrumentEngine::render(std::uint8_t* out, std::size_t frames) {
 }
 
 bool InstrumentEngine::wantsRewind() const {
-    return !events_.empty() || std::any_of(outside_.begin(), outside_.end(),
-                                           [](const auto& lane) { return !lane.empty(); });
+    return !events_.empty() || urgent_.load(std::memory_order_acquire);
 }
 
 std::int64_t InstrumentEngine::rewind(std::int64_t frames, const StreamClock& clock) {
@@ -198,6 +211,7 @@ std::int64_t InstrumentEngine::rewind(std::int64_t frames, const StreamClock& cl
     const std::int64_t back = history_.restore(state_, rendered_, frames, floor_);
     if (back > 0)
         tap_.rewind(rendered_);
+    placeAgain();
     takeEvents(clock, end);
     floor_ = rendered_;
     // The state saved for this block is now the one with the events taken up.
@@ -220,18 +234,20 @@ void InstrumentEngine::takeEvents(const StreamClock& clock, std::int64_t end) {
     // Notes from outside wait for a sound to play: one that opens a stream is heard in it.
     if (state_.current == nullptr)
         return;
+    urgent_.store(false, std::memory_order_release);
     for (int lane = 0; lane < kOutsideLanes; ++lane)
-        takeLane(lane);
+        takeLane(lane, false);
 }
 
 // At most what the lane holds: a source that keeps sending is taken up in the next block.
-void InstrumentEngine::takeLane(int lane) {
+// `ahead`: while rendering ahead of a rewinding stream, remembered for the next rewind.
+void InstrumentEngine::takeLane(int lane, bool ahead) {
     auto& queue = outside_[static_cast<std::size_t>(lane)];
     for (std::size_t n = 0; n < kLaneCapacity; ++n) {
         const auto event = queue.take();
         if (!event)
             break;
-        place(*event, lane);
+        place(*event, lane, ahead);
     }
     auto& lost = lost_[static_cast<std::size_t>(lane)];
     if (!lost.load(std::memory_order_acquire))
@@ -239,22 +255,50 @@ void InstrumentEngine::takeLane(int lane) {
     // Nothing more comes into the lane until the flag is down: what it holds, then the end of
     // every note of its source.
     while (const auto event = queue.take())
-        place(*event, lane);
-    place(InstrumentEvent::stop(), lane);
+        place(*event, lane, ahead);
+    place(InstrumentEvent::stop(), lane, ahead);
     lost.store(false, std::memory_order_release);
 }
 
 // An event from `lane` waits for the frame heard at its moment, by the stream's smoothed
 // clock, within kLatestMs; never before the lane's earlier events.
-void InstrumentEngine::place(const InstrumentEvent& event, int lane) {
+void InstrumentEngine::place(const InstrumentEvent& event, int lane, bool ahead) {
     std::int64_t frame = rendered_;
     if (event.dueUs != 0)
         if (const auto heard = timeline_.frameAt(event.dueUs))
             frame = std::min(*heard, rendered_ + format_.sampleRate * kLatestMs / 1000);
     std::int64_t& last = laneFrame_[static_cast<std::size_t>(lane)];
-    frame = std::max(frame, last);
+    frame = std::max({frame, last, rendered_});
     last = frame;
+    if (ahead)
+        remember(event, lane, frame);
     wait(event, lane, frame);
+}
+
+void InstrumentEngine::remember(const InstrumentEvent& event, int lane, std::int64_t frame) {
+    if (logCount_ == kLogSize) {
+        // The oldest is forgotten: no rewind may go back before the block it was taken at.
+        floor_ = std::max(floor_, log_[logFirst_].takenAt);
+        logFirst_ = (logFirst_ + 1) % kLogSize;
+        --logCount_;
+    }
+    log_[(logFirst_ + logCount_++) % kLogSize] = {event, frame, rendered_, lane};
+}
+
+// After going back: what was taken up ahead of the block gone back to, which its saved state
+// does not have, waits again where it was placed (or at once, if that was earlier), in its
+// order. Everything remembered is in the state from here on.
+void InstrumentEngine::placeAgain() {
+    for (std::size_t k = 0; k < logCount_; ++k) {
+        const Taken& taken = log_[(logFirst_ + k) % kLogSize];
+        if (taken.takenAt <= rendered_)
+            continue;
+        const std::int64_t frame = std::max(taken.frame, rendered_);
+        std::int64_t& last = laneFrame_[static_cast<std::size_t>(taken.source)];
+        last = std::max(last, frame);
+        wait(taken.event, taken.source, frame);
+    }
+    logCount_ = 0;
 }
 
 // Keeps `event` until `frame` is rendered. When the list is full, the earliest of all is

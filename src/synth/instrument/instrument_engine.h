@@ -143,9 +143,19 @@ private:
         std::array<float, kSources * kChannels> bend{}; ///< semitones, by source and channel
     };
 
+    /// An event from outside taken up while rendering ahead of a rewinding stream.
+    struct Taken {
+        InstrumentEvent event;
+        std::int64_t frame = 0;   ///< where it was placed
+        std::int64_t takenAt = 0; ///< the block it was taken up at
+        int source = 0;
+    };
+
     void takeEvents(const StreamClock& clock, std::int64_t end);
-    void takeLane(int lane);
-    void place(const InstrumentEvent& event, int lane);
+    void takeLane(int lane, bool ahead);
+    void place(const InstrumentEvent& event, int lane, bool ahead);
+    void remember(const InstrumentEvent& event, int lane, std::int64_t frame);
+    void placeAgain();
     void keepWhileIdle(const InstrumentEvent& event, int lane);
     void wait(const InstrumentEvent& event, int source, std::int64_t frame);
     void applyDue();
@@ -166,6 +176,9 @@ private:
     SpscQueue<InstrumentEvent, kWindowCapacity> events_;
     static constexpr std::size_t kLaneCapacity = 256;
     std::array<SpscQueue<InstrumentEvent, kLaneCapacity>, kOutsideLanes> outside_;
+    /// Whether a note, a release or a stop waits in a lane: it asks for a rewind, a bend alone
+    /// does not (it is taken up with the next block, and with the next rewind).
+    std::atomic<bool> urgent_{false};
     /// A lane that had no room for a note-off: every note of its source ends after what it
     /// holds, and it takes no new note until then.
     std::array<std::atomic<bool>, kOutsideLanes> lost_{};
@@ -180,6 +193,12 @@ private:
     StreamTimeline timeline_;
     /// The frame each lane's last event was placed at: the next one is not placed before it.
     std::array<std::int64_t, kOutsideLanes> laneFrame_{};
+    /// What was taken up from outside since the last rewind, the oldest first, for the next
+    /// rewind to place again where it goes back before it.
+    static constexpr std::size_t kLogSize = 128;
+    std::array<Taken, kLogSize> log_{};
+    std::size_t logFirst_ = 0;
+    std::size_t logCount_ = 0;
     State state_;
     BlockHistory<State, kSavedBlocks> history_;
     std::array<Held, kMaxSounds> held_{};
