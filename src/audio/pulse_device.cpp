@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <pulse/pulseaudio.h>
 #include <pulse/rtclock.h>
 #include <sys/eventfd.h>
@@ -81,7 +82,9 @@ void PulseDevice::onContextState(pa_context* context, void* self) {
 
 void PulseDevice::onStateChange(pa_stream* stream, void* self) {
     auto* device = static_cast<PulseDevice*>(self);
-    device->running_.store(pa_stream_get_state(stream) == PA_STREAM_READY);
+    // A stream the window has not taken up yet plays silence: it is not running for it.
+    device->running_.store(pa_stream_get_state(stream) == PA_STREAM_READY && !device->pending_,
+                           std::memory_order_release);
     pa_threaded_mainloop_signal(device->loop_, 0);
 }
 
@@ -111,6 +114,10 @@ void PulseDevice::onWake(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_fla
 void PulseDevice::serve(std::size_t bytes) {
     if (stream_ == nullptr || pa_stream_get_state(stream_) != PA_STREAM_READY)
         return;
+    if (pending_) {
+        writeSilence(bytes);
+        return;
+    }
     pa_usec_t latency = 0;
     int negative = 0;
     if (pa_stream_get_latency(stream_, &latency, &negative) == 0)
@@ -158,6 +165,22 @@ void PulseDevice::write(std::size_t bytes, std::int64_t offset, int seek) {
             static_cast<std::int64_t>(size / frameBytes);
         offset = 0;
         seek = PA_SEEK_RELATIVE;
+        bytes -= size;
+    }
+}
+
+// Under the loop's lock: `bytes` of silence, while the window has not taken the stream up.
+void PulseDevice::writeSilence(std::size_t bytes) {
+    const auto frameBytes = static_cast<std::size_t>(format_.blockAlign());
+    while (bytes >= frameBytes) {
+        void* data = nullptr;
+        std::size_t size = bytes;
+        if (pa_stream_begin_write(stream_, &data, &size) < 0 || data == nullptr)
+            return;
+        size -= size % frameBytes;
+        std::memset(data, format_.bitsPerSample == 8 ? 0x80 : 0, size);
+        pa_stream_write(stream_, data, size, nullptr, 0, PA_SEEK_RELATIVE);
+        written_ += static_cast<std::int64_t>(size / frameBytes);
         bytes -= size;
     }
 }
@@ -238,6 +261,24 @@ bool PulseDevice::connect(std::string& error) {
 }
 
 bool PulseDevice::open(const AudioFormat& format, AudioSource& source, std::string& error) {
+    // The stream asked for before, when the server had not answered in time: taken up once it
+    // has, asked about again without waiting until then.
+    if (stream_ != nullptr && pending_ && format == format_ && &source == source_) {
+        Locked lock(loop_);
+        const pa_stream_state_t state = pa_stream_get_state(stream_);
+        if (state == PA_STREAM_READY) {
+            pending_ = false;
+            waiting_ = false;
+            running_.store(true, std::memory_order_release);
+            askPriority();
+            return true;
+        }
+        if (PA_STREAM_IS_GOOD(state)) {
+            waiting_ = true;
+            error = kWaitingText;
+            return false;
+        }
+    }
     close();
     if (!connect(error))
         return false;
@@ -285,16 +326,27 @@ bool PulseDevice::open(const AudioFormat& format, AudioSource& source, std::stri
         return now == PA_STREAM_READY ? 1 : PA_STREAM_IS_GOOD(now) ? 0 : -1;
     });
     if (state == 1) {
-        // Once, on a thread of its own: the desktop's service may answer slowly.
-        if (!asking_.joinable() && raise_)
-            asking_ = std::thread(
-                [this, thread = loopThread_.load()] { priority_.store(raise_(thread)); });
+        askPriority();
         return true;
     }
-    // Refused, or not answered in time: the window's thread does not wait on.
-    error = state < 0 ? reason(context_) : "звуковой сервер не ответил вовремя";
+    if (state == 0) {
+        // Not answered in time (a server stopped, or slow): the window's thread does not wait
+        // on, and the stream stays asked for, silent until a later open finds it ready.
+        pending_ = true;
+        waiting_ = true;
+        error = kWaitingText;
+        return false;
+    }
+    error = reason(context_);
     dropStream();
     return false;
+}
+
+// Once, on a thread of its own: the desktop's service may answer slowly.
+void PulseDevice::askPriority() {
+    if (!asking_.joinable() && raise_)
+        asking_ =
+            std::thread([this, thread = loopThread_.load()] { priority_.store(raise_(thread)); });
 }
 
 void PulseDevice::close() {
@@ -312,7 +364,8 @@ void PulseDevice::dropStream() {
     pa_stream_disconnect(stream_);
     pa_stream_unref(stream_);
     stream_ = nullptr;
-    running_.store(false);
+    pending_ = false;
+    running_.store(false, std::memory_order_release);
     latencyUs_.store(0);
 }
 

@@ -83,6 +83,8 @@ private:
     static void onContextState(pa_context* context, void* self);
     void serve(std::size_t bytes);
     void write(std::size_t bytes, std::int64_t offset, int seek);
+    void writeSilence(std::size_t bytes);
+    void askPriority();
     bool connect(std::string& error);
     template <typename State> int waitFor(State state);
     void dropStream();
@@ -104,6 +106,9 @@ private:
     RaisePriority raise_;
     std::thread asking_;   ///< asks for the loop thread's priority; joined at the end
     bool waiting_ = false; ///< the server was reached for and has not answered yet
+    /// A stream asked for whose server did not answer in time, not taken up by the window yet:
+    /// under the loop's lock.
+    bool pending_ = false;
     RecentMaximum transportUs_{std::int64_t{kSlownessMs} * 1000}; ///< on the loop's thread
 };
 

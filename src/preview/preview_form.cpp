@@ -421,7 +421,11 @@ void TPreviewForm::deliver(std::int32_t heardNode, std::optional<std::int64_t> s
 
 // A stream of the newest sound's format, its voices those held.
 void TPreviewForm::openStream() {
-    closeStream();
+    // A stream the server has not answered yet stays asked for: the device takes it up.
+    if (device_->waiting())
+        engine_.clear();
+    else
+        closeStream();
     std::string error;
     if (device_->open(wantedFormat_, engine_, error)) {
         streamFormat_ = wantedFormat_;

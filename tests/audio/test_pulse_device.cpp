@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <sys/socket.h>
@@ -99,6 +100,7 @@ private slots:
     void noServerSaysSo();
     void stalledServerIsWaitedForBriefly();
     void priorityAskedWithoutWaiting();
+    void serverStoppedAfterConnectingIsWaitedFor();
     void rewindsArePaced_data();
     void rewindsArePaced();
     void editsNeverClick();
@@ -245,6 +247,82 @@ void TestPulseDevice::stalledServerIsWaitedForBriefly() {
     // Before, the first start waited for the library's own time-out, 30 s.
     QVERIFY2(firstMs < 2000, qPrintable(QString::number(firstMs)));
     QVERIFY2(againMs < 1000, qPrintable(QString::number(againMs)));
+}
+
+// A sound server of its own, which a test may stop and start again.
+class PrivateServer {
+public:
+    bool start() {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", folder_.path());
+        env.insert("XDG_RUNTIME_DIR", folder_.path());
+        server_.setProcessEnvironment(env);
+        server_.start("pulseaudio",
+                      {"-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit", "-L",
+                       "module-null-sink sink_name=private_null", "-L",
+                       "module-native-protocol-unix socket=" + socket() + " auth-anonymous=1"});
+        if (!server_.waitForStarted())
+            return false;
+        for (int k = 0; k < 100 && !QFile::exists(socket()); ++k)
+            QTest::qWait(50);
+        QTest::qWait(200);
+        return QFile::exists(socket());
+    }
+    ~PrivateServer() {
+        resume();
+        server_.kill();
+        server_.waitForFinished(3000);
+    }
+    QString socket() const { return folder_.filePath("native"); }
+    void stop() { ::kill(static_cast<pid_t>(server_.processId()), SIGSTOP); }
+    void resume() { ::kill(static_cast<pid_t>(server_.processId()), SIGCONT); }
+
+private:
+    QTemporaryDir folder_;
+    QProcess server_;
+};
+
+// A server stopped after Ondulo connected (its first stream played): the start waits only
+// briefly and says it waits, asking again does not wait, and once the server answers the next
+// try plays, without the user asking again.
+void TestPulseDevice::serverStoppedAfterConnectingIsWaitedFor() {
+    REQUIRE_SOUND_SERVER();
+    PrivateServer server;
+    QVERIFY2(server.start(), "pulseaudio is needed");
+    const QByteArray shared = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:" + server.socket().toUtf8());
+    const auto restore = qScopeGuard([&shared] { qputenv("PULSE_SERVER", shared); });
+    InstrumentEngine player;
+    PulseDevice output;
+    std::string error;
+    QVERIFY2(output.open({44100, 1, 16}, player, error), error.c_str());
+    output.close();
+    server.stop();
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!output.open({44100, 1, 16}, player, error));
+    const qint64 firstMs = clock.restart();
+    QVERIFY(output.waiting());
+    QCOMPARE(QString::fromStdString(error), QString("ждём звуковой сервер…"));
+    QVERIFY(!output.open({44100, 1, 16}, player, error));
+    const qint64 againMs = clock.elapsed();
+    QVERIFY2(firstMs < PulseDevice::kWaitMs + 30, qPrintable(QString::number(firstMs)));
+    QVERIFY2(againMs < 20, qPrintable(QString::number(againMs)));
+    server.resume();
+    // As the window's timer asks again.
+    bool started = false;
+    for (int k = 0; k < 100 && !started; ++k) {
+        started = output.open({44100, 1, 16}, player, error);
+        QTest::qWait(30);
+    }
+    QVERIFY(started);
+    QVERIFY(output.running());
+    auto sound = make_preview_sound(first_start_settings(), full());
+    QVERIFY(player.publish(sound));
+    QVERIFY(player.post(InstrumentEvent::noteOn(1, 0)));
+    output.wake();
+    QTRY_VERIFY(player.voices() == 1);
+    output.close();
 }
 
 // The desktop's service answering slowly (here 300 ms) does not hold the window: the stream
