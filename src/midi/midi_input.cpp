@@ -61,6 +61,49 @@ MidiInput::MidiInput(Listener& listener) : listener_(listener) {
 MidiInput::~MidiInput() {
     // Each input's thread ends with it, before the listener can go.
     connections_.clear();
+#ifdef ONDULO_HAVE_JACK
+    if (watch_ != nullptr)
+        jack_client_close(static_cast<jack_client_t*>(watch_));
+#endif
+}
+
+// Where the system is a JACK server: a client of our own whose shutdown says the server went.
+void MidiInput::watchServer() {
+#ifdef ONDULO_HAVE_JACK
+    jack_status_t status{};
+    auto* client = jack_client_open("Ondulo-watch", JackNoStartServer, &status);
+    if (client == nullptr)
+        return;
+    jack_on_shutdown(
+        client, [](void* self) { static_cast<MidiInput*>(self)->serverGone_.store(true); }, this);
+    if (jack_activate(client) != 0) {
+        jack_client_close(client);
+        return;
+    }
+    watch_ = client;
+#endif
+}
+
+void MidiInput::letGo(Connection& connection) {
+    // Its thread has ended with its port: the lane is this thread's now.
+    connection.in.reset();
+    connection.interpreter.lost(
+        [this, lane = connection.lane, at = nowUs()](const MidiAction& action) {
+            listener_.midiAction(lane, action, at);
+        });
+}
+
+void MidiInput::letGoOfAll() {
+    for (const auto& connection : connections_)
+        letGo(*connection);
+    connections_.clear();
+    probe_.reset();
+#ifdef ONDULO_HAVE_JACK
+    if (watch_ != nullptr)
+        jack_client_close(static_cast<jack_client_t*>(watch_));
+#endif
+    watch_ = nullptr;
+    serverGone_.store(false);
 }
 
 // The first system that answers: the ALSA sequencer, else a running JACK server.
@@ -95,6 +138,8 @@ void MidiInput::open() {
             probe_ = std::move(probe);
             api_ = api;
             system_ = api == RtMidi::LINUX_ALSA ? "ALSA" : "JACK";
+            if (api == RtMidi::UNIX_JACK)
+                watchServer();
             return;
         } catch (const RtMidiError&) {
         }
@@ -116,6 +161,11 @@ std::vector<std::string> MidiInput::sources() {
 }
 
 void MidiInput::follow(const std::optional<std::string>& only) {
+    // A JACK server gone: its sources' notes end, and the next one is looked for.
+    if (serverGone_.load())
+        letGoOfAll();
+    if (!probe_ && system_ == "JACK")
+        open();
     if (!probe_)
         return;
     std::vector<std::string> wanted;
@@ -126,11 +176,7 @@ void MidiInput::follow(const std::optional<std::string>& only) {
     std::erase_if(connections_, [this, &wanted](const std::unique_ptr<Connection>& c) {
         if (std::find(wanted.begin(), wanted.end(), c->name) != wanted.end())
             return false;
-        // Its thread has ended with its port: the lane is this thread's now.
-        c->in.reset();
-        c->interpreter.lost([this, lane = c->lane, at = nowUs()](const MidiAction& action) {
-            listener_.midiAction(lane, action, at);
-        });
+        letGo(*c);
         return true;
     });
     for (const std::string& name : wanted) {

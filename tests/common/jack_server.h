@@ -14,9 +14,20 @@ public:
                !QStandardPaths::findExecutable("jack_midiseq").isEmpty();
     }
 
-    explicit JackServer(const QString& name) {
+    explicit JackServer(const QString& name) : name_(name) {
         qputenv("JACK_DEFAULT_SERVER", name.toUtf8());
-        server_.start("jackd", {"--name", name, "-d", "dummy", "-r", "48000", "-p", "256"});
+        start();
+    }
+    /// The server dies at once (kill -9), its clients with it.
+    void kill() {
+        for (QProcess* p : {&client_, &server_}) {
+            p->kill();
+            p->waitForFinished(3000);
+        }
+    }
+    /// A new server under the same name.
+    void start() {
+        server_.start("jackd", {"--name", name_, "-d", "dummy", "-r", "48000", "-p", "256"});
     }
     ~JackServer() {
         for (QProcess* p : {&client_, &server_}) {
@@ -44,6 +55,7 @@ public:
     }
 
 private:
+    QString name_;
     QProcess server_;
     QProcess client_;
 };

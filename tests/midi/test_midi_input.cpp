@@ -1,6 +1,7 @@
 #include "jack_server.h"
 #include "midi/midi_input.h"
 
+#include <QElapsedTimer>
 #include <QStandardPaths>
 #include <QtTest>
 #include <mutex>
@@ -33,6 +34,7 @@ class TestMidiInput : public QObject {
 private slots:
     void noMidiSystemIsSaid();
     void jackSourcesPlay();
+    void aDeadServerEndsItsNotesAndComesBack();
 };
 
 // With no sequencer and no JACK server, the input says there is no MIDI system and does
@@ -86,6 +88,45 @@ void TestMidiInput::jackSourcesPlay() {
     };
     QVERIFY(all.back().second.kind == MidiAction::Kind::NoteOff);
     QCOMPARE(count(MidiAction::Kind::NoteOn), count(MidiAction::Kind::NoteOff));
+}
+
+// The JACK server killed while a note sounds: following the sources (as the window does every
+// second) ends the note; a new server is found, and its sequencer connected and heard.
+void TestMidiInput::aDeadServerEndsItsNotesAndComesBack() {
+    if (!JackServer::installed())
+        QSKIP("no JACK server here");
+    JackServer jack("ondulo-test-dies");
+    QVERIFY(jack.ready());
+    jack.playSequencer();
+    Gathered gathered;
+    MidiInput input(gathered);
+    if (input.system() == "ALSA")
+        QSKIP("this machine has an ALSA sequencer, which comes first");
+    input.follow(std::nullopt);
+    QCOMPARE(input.connected(), std::vector<std::string>{"seq:out"});
+    const auto last = [&gathered] { return gathered.taken().back().second.kind; };
+    QTRY_VERIFY_WITH_TIMEOUT(!gathered.taken().empty() && last() == MidiAction::Kind::NoteOn, 3000);
+    jack.kill();
+    // As the window follows the sources: each time without holding it.
+    for (int k = 0; k < 40 && last() != MidiAction::Kind::NoteOff; ++k) {
+        QElapsedTimer clock;
+        clock.start();
+        input.follow(std::nullopt);
+        QVERIFY2(clock.elapsed() < 100, qPrintable(QString::number(clock.elapsed())));
+        QTest::qWait(50);
+    }
+    QCOMPARE(last(), MidiAction::Kind::NoteOff);
+    QVERIFY(input.connected().empty());
+    const auto before = gathered.taken().size();
+    jack.start();
+    QVERIFY(jack.ready());
+    jack.playSequencer();
+    for (int k = 0; k < 50 && input.connected().empty(); ++k) {
+        input.follow(std::nullopt);
+        QTest::qWait(100);
+    }
+    QCOMPARE(input.connected(), std::vector<std::string>{"seq:out"});
+    QTRY_VERIFY_WITH_TIMEOUT(gathered.taken().size() >= before + 2, 3000);
 }
 
 QTEST_GUILESS_MAIN(TestMidiInput)
