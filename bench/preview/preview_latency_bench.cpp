@@ -48,6 +48,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <random>
 #include <thread>
@@ -534,7 +535,8 @@ double Bench::windowCostPercent(int seconds) {
 
 // The player filling 5 ms blocks of ten rows, 48 kHz stereo, for `seconds` of sound: the
 // thread's processor time over the sound's time.
-double generatorCostPercent(int seconds) {
+// Ten rows at `level` % over a falling envelope, 10 s of 48 kHz stereo.
+std::unique_ptr<const ondulo::PreviewSound> tenRows(int level) {
     ondulo::SampleSettings s;
     s.SampleRate = 48000;
     s.Channels = 2;
@@ -542,12 +544,16 @@ double generatorCostPercent(int seconds) {
     s.Duration = 10;
     s.HarmonicCount = 10;
     for (int k = 0; k < 10; ++k)
-        s.Harmonics[static_cast<std::size_t>(k)] = {110 * (k + 1), 9, 30 * k, 1};
+        s.Harmonics[static_cast<std::size_t>(k)] = {110 * (k + 1), level, 30 * k, 1};
     ondulo::EnvelopeNodes nodes;
     for (int k = 0; k < ondulo::kPictureColumns; ++k)
         nodes.set(k, static_cast<std::int16_t>(32767 - k * 40));
+    return ondulo::make_preview_sound(s, nodes);
+}
+
+double generatorCostPercent(int seconds) {
     ondulo::InstrumentEngine player;
-    auto sound = ondulo::make_preview_sound(s, nodes);
+    auto sound = tenRows(9);
     player.publish(sound);
     player.post(ondulo::InstrumentEvent::noteOn(0, 0));
     player.begin({48000, 2, 16}, false);
@@ -582,20 +588,9 @@ struct AudioCost {
 // sound's, and its longest callback once the buffer is full.
 AudioCost audioCostUnderBends(int seconds, int bends, bool notes = false) {
     constexpr int kRate = 48000;
-    ondulo::SampleSettings s;
-    s.SampleRate = kRate;
-    s.Channels = 2;
-    s.BitsPerSample = 16;
-    s.Duration = 10;
-    s.HarmonicCount = 10;
-    for (int k = 0; k < 10; ++k)
-        s.Harmonics[static_cast<std::size_t>(k)] = {110 * (k + 1), 1, 30 * k, 1};
-    ondulo::EnvelopeNodes nodes;
-    for (int k = 0; k < ondulo::kPictureColumns; ++k)
-        nodes.set(k, static_cast<std::int16_t>(32767 - k * 40));
     ondulo::InstrumentEngine engine;
     engine.begin({kRate, 2, 16}, true);
-    auto sound = ondulo::make_preview_sound(s, nodes);
+    auto sound = tenRows(1); // 16 voices add up within full scale
     engine.publish(sound);
     for (int key = 0; key < 16; ++key)
         engine.postFromOutside(0, ondulo::InstrumentEvent::noteOn(key, key % 12));

@@ -115,7 +115,7 @@ void PulseDevice::serve(std::size_t bytes) {
     if (stream_ == nullptr || pa_stream_get_state(stream_) != PA_STREAM_READY)
         return;
     if (pending_) {
-        writeSilence(bytes);
+        write(bytes, 0, PA_SEEK_RELATIVE);
         return;
     }
     pa_usec_t latency = 0;
@@ -148,8 +148,8 @@ void PulseDevice::serve(std::size_t bytes) {
     write(bytes, 0, PA_SEEK_RELATIVE);
 }
 
-// Under the loop's lock: `bytes` from the source, the first at `offset` by `seek`, the rest
-// after them.
+// Under the loop's lock: `bytes` from the source (silence while the stream is pending), the
+// first at `offset` by `seek`, the rest after them.
 void PulseDevice::write(std::size_t bytes, std::int64_t offset, int seek) {
     const auto frameBytes = static_cast<std::size_t>(format_.blockAlign());
     while (bytes >= frameBytes) {
@@ -158,29 +158,17 @@ void PulseDevice::write(std::size_t bytes, std::int64_t offset, int seek) {
         if (pa_stream_begin_write(stream_, &data, &size) < 0 || data == nullptr)
             return;
         size -= size % frameBytes;
-        source_->render(static_cast<std::uint8_t*>(data), size / frameBytes);
+        // Silence while the window has not taken the stream up.
+        if (pending_)
+            std::memset(data, format_.bitsPerSample == 8 ? 0x80 : 0, size);
+        else
+            source_->render(static_cast<std::uint8_t*>(data), size / frameBytes);
         pa_stream_write(stream_, data, size, nullptr, offset, static_cast<pa_seek_mode_t>(seek));
         written_ =
             (seek == PA_SEEK_ABSOLUTE ? offset / static_cast<std::int64_t>(frameBytes) : written_) +
             static_cast<std::int64_t>(size / frameBytes);
         offset = 0;
         seek = PA_SEEK_RELATIVE;
-        bytes -= size;
-    }
-}
-
-// Under the loop's lock: `bytes` of silence, while the window has not taken the stream up.
-void PulseDevice::writeSilence(std::size_t bytes) {
-    const auto frameBytes = static_cast<std::size_t>(format_.blockAlign());
-    while (bytes >= frameBytes) {
-        void* data = nullptr;
-        std::size_t size = bytes;
-        if (pa_stream_begin_write(stream_, &data, &size) < 0 || data == nullptr)
-            return;
-        size -= size % frameBytes;
-        std::memset(data, format_.bitsPerSample == 8 ? 0x80 : 0, size);
-        pa_stream_write(stream_, data, size, nullptr, 0, PA_SEEK_RELATIVE);
-        written_ += static_cast<std::int64_t>(size / frameBytes);
         bytes -= size;
     }
 }

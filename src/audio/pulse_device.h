@@ -83,7 +83,6 @@ private:
     static void onContextState(pa_context* context, void* self);
     void serve(std::size_t bytes);
     void write(std::size_t bytes, std::int64_t offset, int seek);
-    void writeSilence(std::size_t bytes);
     void askPriority();
     bool connect(std::string& error);
     template <typename State> int waitFor(State state);
