@@ -139,7 +139,7 @@ TPreviewForm::TPreviewForm(ondulo::SoundDocument& document, QWidget* owner,
     connect(stop_, &QPushButton::clicked, this, &TPreviewForm::stop);
     connect(repeat_, &QCheckBox::toggled, this, [this](bool on) {
         if (engine_.post(ondulo::InstrumentEvent::loop(on)))
-            device_->wake();
+            wake();
     });
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     connect(f5, &QShortcut::activated, this, &TPreviewForm::toggle);
@@ -230,7 +230,31 @@ void TPreviewForm::showBeside() {
     raise();
 }
 
+// Everything one action posts is taken up by one wake, at its end: each wake may rewind, which
+// renders the buffer again, and the device allows one rewind a request.
+class TPreviewForm::OneWake {
+public:
+    explicit OneWake(TPreviewForm& form) : form_(form) { ++form_.wakeHeld_; }
+    ~OneWake() {
+        if (--form_.wakeHeld_ == 0 && std::exchange(form_.wakeWanted_, false))
+            form_.device_->wake();
+    }
+    OneWake(const OneWake&) = delete;
+    OneWake& operator=(const OneWake&) = delete;
+
+private:
+    TPreviewForm& form_;
+};
+
+void TPreviewForm::wake() {
+    if (wakeHeld_ > 0)
+        wakeWanted_ = true;
+    else
+        device_->wake();
+}
+
 void TPreviewForm::play(int key) {
+    const OneWake once(*this);
     if (key != 0) {
         noteOn(key);
         return;
@@ -240,6 +264,7 @@ void TPreviewForm::play(int key) {
 }
 
 void TPreviewForm::noteOn(int key, quint64 timestamp) {
+    const OneWake once(*this);
     const auto released = releasing_.find(key);
     if (released != releasing_.end()) {
         const bool repeat = timestamp != 0 && released->second == timestamp;
@@ -253,7 +278,7 @@ void TPreviewForm::noteOn(int key, quint64 timestamp) {
     showBeside();
     // The keyboard takes over from the sound F5 holds.
     if (held_.erase(kLatchedKey) > 0 && engine_.post(ondulo::InstrumentEvent::noteOff(kLatchedKey)))
-        device_->wake();
+        wake();
     startVoice(key);
 }
 
@@ -277,10 +302,11 @@ void TPreviewForm::finishReleases() {
 }
 
 void TPreviewForm::releaseKey(int key) {
+    const OneWake once(*this);
     if (held_.erase(key) == 0)
         return;
     if (engine_.post(ondulo::InstrumentEvent::noteOff(key)))
-        device_->wake();
+        wake();
     refresh();
 }
 
@@ -296,7 +322,7 @@ void TPreviewForm::startVoice(int key) {
     makeSound(); // to the stream playing, else a stream opens with the voices held
     if (streaming && device_->running() && streamFormat_ == wantedFormat_ &&
         engine_.post(ondulo::InstrumentEvent::noteOn(key, semitones_)))
-        device_->wake();
+        wake();
     if (playing_)
         watch_.start();
     refresh();
@@ -312,11 +338,12 @@ void TPreviewForm::startForOutside() {
 }
 
 void TPreviewForm::stop() {
+    const OneWake once(*this);
     held_.clear();
     releasing_.clear();
     releases_.stop();
     if (device_->running() && engine_.post(ondulo::InstrumentEvent::stop())) {
-        device_->wake();
+        wake();
         closing_.start();
     } else {
         closing_.stop();
@@ -352,6 +379,7 @@ std::int64_t TPreviewForm::heardFrame() const {
 }
 
 void TPreviewForm::follow(bool stroke, int column) {
+    const OneWake once(*this);
     if (!playing_)
         return;
     // With "С места правки", each new stroke moves the playhead to the column it began at.
@@ -405,14 +433,14 @@ void TPreviewForm::deliver(std::int32_t heardNode, std::optional<std::int64_t> s
         if (seekFrame)
             engine_.post(ondulo::InstrumentEvent::seek(*seekFrame));
         if (engine_.publish(newest_))
-            device_->wake();
+            wake();
         return;
     }
     if (device_->running()) {
         // The stream of the new format goes on at the node heard now.
         resumeNode_ = heardNode;
         if (engine_.post(ondulo::InstrumentEvent::stop()))
-            device_->wake();
+            wake();
         closing_.start();
         return;
     }
@@ -439,7 +467,7 @@ void TPreviewForm::openStream() {
         if (resumeNode_ > 0)
             engine_.post(ondulo::InstrumentEvent::seek(resumeNode_ * samplesPerNode_));
         resumeNode_ = 0;
-        device_->wake();
+        wake();
     } else if (device_->waiting()) {
         // The server has not answered yet: the window goes on, and asks again as it ticks.
         problem_ = QStringLiteral("Ждём звуковой сервер… (F5 — стоп)");
@@ -478,7 +506,7 @@ void TPreviewForm::tick() {
     engine_.collect();
     // A sound the queue had no room for goes now.
     if (newest_ && streamFormat_ == wantedFormat_ && engine_.publish(newest_))
-        device_->wake();
+        wake();
     if (engine_.takeOverflow())
         wrapSeen_.start();
     refresh();

@@ -70,6 +70,9 @@ private:
     /// The voice F5 starts, held until a stop or a note key.
     static constexpr int kLatchedKey = -1;
 
+    class OneWake;
+    /// Has the audio side take up what was posted: at once, or at the end of the action.
+    void wake();
     /// Shows the window, beside the main one the first time.
     void showBeside();
     /// The sound of the document now, made the one heard; the playhead moved to `seekColumn`'s
@@ -129,6 +132,8 @@ private:
     std::int64_t samplesPerNode_ = 0;
     std::int32_t resumeNode_ = 0; ///< where a stream of a new format goes on
     std::int64_t startedAt_ = 0;  ///< the engine's frames written when the last voice started
+    int wakeHeld_ = 0;            ///< actions under way whose posts wake once, at their end
+    bool wakeWanted_ = false;
     /// The MIDI keyboard; goes first, its threads posting into `engine_`.
     std::unique_ptr<PreviewMidi> midi_;
 };
