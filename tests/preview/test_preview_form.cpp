@@ -54,6 +54,7 @@ private slots:
     void closingTheWindowStopsTheSound();
     void aHeldKeyRepeatsNoNote();
     void f5AfterNoteKeysPlays();
+    void anActionWakesTheAudioSideOnce();
     void semitonesInRussian_data();
     void semitonesInRussian();
     void rowsAboveHalfTheRateAreNamed();
@@ -382,6 +383,21 @@ void TestPreviewForm::f5AfterNoteKeysPlays() {
     QCOMPARE(line->text(), QString("Звучит (F5 — стоп)"));
     f5();
     QVERIFY(!preview->playing());
+}
+
+// A key press publishes the sound and posts its note, an edit a seek and a sound: each action
+// wakes the audio side once, since each wake may cost a rewind and the device allows one a
+// request.
+void TestPreviewForm::anActionWakesTheAudioSideOnce() {
+    f5();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    const int before = output_->wakes.load();
+    QTest::keyPress(window_.get(), Qt::Key_X);
+    QCOMPARE(output_->wakes.load(), before + 1);
+    QTest::keyRelease(window_.get(), Qt::Key_X);
+    QTRY_COMPARE(output_->wakes.load(), before + 2);
+    window_->PreviewForm->stop();
+    QCOMPARE(output_->wakes.load(), before + 3);
 }
 
 void TestPreviewForm::closingTheWindowStopsTheSound() {
