@@ -2,6 +2,7 @@
 
 #include "preview/preview_hint.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -28,6 +29,17 @@ Canvas& PictureBox::canvas() {
 void PictureBox::setImage(QImage image, BitmapDepth depth) {
     canvas_ = Canvas(std::move(image), std::move(depth));
     update();
+}
+
+// The picture takes the keyboard only for the undo keys; Enter stays what it was before a
+// stroke took the focus from «Старт».
+void PictureBox::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        emit enterPressed();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void PictureBox::paintEvent(QPaintEvent*) {

@@ -43,6 +43,7 @@ private slots:
     void openStartsAFreshHistory();
     void keysInAnEditAreTheEdits();
     void drawingTakesTheKeysFromAnEdit();
+    void enterAfterDrawingStarts();
     void keepsTheLast100Steps();
     void startWritesThePictureAfterUndo();
     void undoRestoresTheSavedBytes_data();
@@ -189,6 +190,24 @@ void TestUndoReadout::drawingTakesTheKeysFromAnEdit() {
     QCOMPARE(edit->text(), QString("4405"));
     QCOMPARE(f_->window->SampleSettings.Harmonics[0].Frequency, 4405);
     QVERIFY(!(picture_->focusPolicy() & Qt::TabFocus));
+}
+
+// After a stroke the picture has the keyboard for the undo keys, and Enter still clicks
+// «Старт», as it does when «Старт» has the focus at start-up.
+void TestUndoReadout::enterAfterDrawingStarts() {
+    const QByteArray before = readFile(f_->folder.path("default.wav"));
+    stroke(10, 10, 440, 10);
+    QCOMPARE(QApplication::focusWidget(), picture_);
+    QTest::keyClick(picture_, Qt::Key_Return);
+    const QByteArray drawn = readFile(f_->folder.path("default.wav"));
+    QVERIFY(!drawn.isEmpty() && drawn != before);
+    QVERIFY(canvas().isBlack(100, 10));
+    keys(kUndo);
+    QVERIFY(!canvas().isBlack(100, 10));
+    QSignalSpy enter(picture_, &ondulo::PictureBox::enterPressed);
+    QTest::keyClick(picture_, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(enter.count(), 1);
+    QVERIFY(readFile(f_->folder.path("default.wav")) != drawn);
 }
 
 void TestUndoReadout::keepsTheLast100Steps() {
