@@ -3,6 +3,7 @@
 #include "synth/sound_plan.h"
 
 #include <QtTest>
+#include <climits>
 #include <cmath>
 #include <numeric>
 
@@ -52,6 +53,8 @@ private slots:
     void mutationsKeepWandering();
     void reflection_data();
     void reflection();
+    void settingsFromAnywhereWalkSafely_data();
+    void settingsFromAnywhereWalkSafely();
 };
 
 void TestExplore::locksKeepTheirParts_data() {
@@ -216,12 +219,49 @@ void TestExplore::reflection_data() {
     QTest::newRow("below") << -3 << 3;
     QTest::newRow("above") << 104 << 96;
     QTest::newRow("far above") << 205 << 5;
+    QTest::newRow("the largest int") << INT_MAX << 47; // 2147483647 mod 200 = 47
+    QTest::newRow("the smallest int") << INT_MIN << 48;
 }
 
 void TestExplore::reflection() {
     QFETCH(int, value);
     QFETCH(int, expected);
     QCOMPARE(reflect_into(value, 0, 100), expected);
+}
+
+void TestExplore::settingsFromAnywhereWalkSafely_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("level"); // of rows 1 and 2, locked
+    QTest::newRow("the largest row count") << INT_MAX << 10;
+    QTest::newRow("the smallest row count") << INT_MIN << 10;
+    QTest::newRow("two locked rows at 2^30 %") << 3 << (1 << 30);
+    QTest::newRow("two locked rows at the largest level") << 10 << INT_MAX;
+}
+
+// A settings file may hold any numbers: randomise and mutate walk from them without
+// overflowing (the sanitizers' build checks every step) and what they change lies in range.
+void TestExplore::settingsFromAnywhereWalkSafely() {
+    QFETCH(int, count);
+    QFETCH(int, level);
+    ExploreLocks locks;
+    locks.rows[0] = locks.rows[1] = true;
+    for (std::uint64_t seed = 1; seed <= 200; ++seed) {
+        ExploredSound sound;
+        sound.settings.HarmonicCount = count;
+        for (std::size_t k = 0; k < 10; ++k)
+            sound.settings.Harmonics[k] = {440, k < 2 ? level : 50, 0, 1};
+        ExploreRandom random(seed);
+        ExploredSound mutated = sound;
+        mutate(mutated, locks, random);
+        for (int k = 2; k < std::clamp(mutated.settings.HarmonicCount, 0, 10); ++k) {
+            const Harmonic& h = mutated.settings.Harmonics[static_cast<std::size_t>(k)];
+            QVERIFY(h.Amplitude >= 0 && h.Amplitude <= 100);
+        }
+        QCOMPARE(mutated.settings.Harmonics[0].Amplitude, level); // locked: as it was
+        randomise(sound, SoundCategory::Bell, locks, random);
+        QVERIFY(sound.settings.HarmonicCount >= 1 && sound.settings.HarmonicCount <= 10);
+        QCOMPARE(sound.settings.Harmonics[1].Amplitude, level);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestExplore)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace ondulo {
 
@@ -97,11 +98,12 @@ void bend(EnvelopeLevels& levels, double depth, ExploreRandom& random) {
 int reflect_into(int value, int low, int high) {
     if (high <= low)
         return low;
-    const int period = 2 * (high - low);
-    int v = (value - low) % period;
+    // Wide: a value from a file may lie anywhere an int reaches.
+    const std::int64_t period = 2 * (std::int64_t{high} - low);
+    std::int64_t v = (std::int64_t{value} - low) % period;
     if (v < 0)
         v += period;
-    return low + (v <= high - low ? v : period - v);
+    return static_cast<int>(low + (v <= high - low ? v : period - v));
 }
 
 } // namespace ondulo

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <numeric>
 
@@ -119,15 +120,17 @@ int keep_locked_rows(int count, const SampleSettings& s, const ExploreLocks& loc
 /// The rows in use that are not locked share `budget` per cent less what the locked ones in
 /// use take; more than that is folded back below it, as far as it went over.
 void fold_levels(SampleSettings& s, const ExploreLocks& locks, int budget) {
-    int locked = 0;
-    int free = 0;
+    // A file may hold any level: the sums are wide enough for ten of the largest.
+    std::int64_t locked = 0;
+    std::int64_t free = 0;
     for (int k = 0; k < std::min(s.HarmonicCount, kRows); ++k)
         (locks.rows[static_cast<std::size_t>(k)] ? locked : free) +=
             s.Harmonics[static_cast<std::size_t>(k)].Amplitude;
-    const int room = std::max(budget - locked, 0);
+    const std::int64_t room = std::max<std::int64_t>(budget - locked, 0);
     if (free <= room)
         return;
-    const double scale = std::max(room - (free - room), 0) / static_cast<double>(free);
+    const double scale = static_cast<double>(std::max<std::int64_t>(room - (free - room), 0)) /
+                         static_cast<double>(free);
     for (int k = 0; k < std::min(s.HarmonicCount, kRows); ++k)
         if (!locks.rows[static_cast<std::size_t>(k)]) {
             auto& a = s.Harmonics[static_cast<std::size_t>(k)].Amplitude;
@@ -187,7 +190,7 @@ void randomise(ExploredSound& sound, SoundCategory category, const ExploreLocks&
         h.Enabled = 1;
         weights[i] = weight * random.between(0.5, 1.0);
     }
-    int locked = 0;
+    double locked = 0;
     for (int k = 0; k < s.HarmonicCount; ++k)
         if (locks.rows[static_cast<std::size_t>(k)])
             locked += s.Harmonics[static_cast<std::size_t>(k)].Amplitude;
@@ -217,12 +220,15 @@ void mutate(ExploredSound& sound, const ExploreLocks& locks, ExploreRandom& rand
         s.Duration = reflect_into(std::clamp(s.Duration, 1, kLongestMutation) +
                                       (random.chance(0.5) ? 1 : -1),
                                   1, kLongestMutation);
+    // A count a file brought from outside the rows is walked from the nearest row count.
     if (random.chance(0.05))
         s.HarmonicCount = keep_locked_rows(
-            reflect_into(s.HarmonicCount + (random.chance(0.5) ? 1 : -1), 1, kRows), s, locks);
+            reflect_into(std::clamp(s.HarmonicCount, 0, kRows) + (random.chance(0.5) ? 1 : -1), 1,
+                         kRows),
+            s, locks);
     const int top = nyquist_bound(s);
     // Rows out of use keep their numbers until they come into use.
-    for (int k = 0; k < std::min(s.HarmonicCount, kRows); ++k) {
+    for (int k = 0; k < std::clamp(s.HarmonicCount, 0, kRows); ++k) {
         const auto i = static_cast<std::size_t>(k);
         if (locks.rows[i])
             continue;
