@@ -1,5 +1,7 @@
 #include "fileio/copy_file.h"
 
+#include "fileio/input_file.h"
+
 #include "fileio/stream_error.h"
 #include "fileio/stream_writer.h"
 
@@ -31,12 +33,9 @@ bool sameFile(int fd, const std::string& path) {
 } // namespace
 
 void copy_file_safely(const std::string& source, const std::string& destination) {
-    const Fd in{::open(source.c_str(), O_RDONLY | O_CLOEXEC)};
+    const Fd in{open_input_file(source)};
     if (in.fd < 0)
         throw StreamError::cannotOpen(source, errno);
-    struct stat st {};
-    if (::fstat(in.fd, &st) == 0 && S_ISDIR(st.st_mode))
-        throw StreamError::cannotOpen(source, EISDIR);
     // The source is held open while it is copied: it cannot be its own destination.
     if (sameFile(in.fd, destination))
         throw StreamError::cannotCreate(destination, EBUSY);

@@ -59,6 +59,7 @@ FileError FileError::fromErrno(int err, const std::string& path) {
     case EPERM:
     case EROFS:
     case EISDIR:
+    case ENODEV: // a pipe or a device, which Ondulo does not read
     case ETXTBSY:
         return FileError(kAccessDenied, err);
     case ENOSPC:

@@ -248,6 +248,7 @@ void TF1::connectHandlers() {
                 BMP_sampleMouseMove(buttons, modifiers, at.x(), at.y());
             });
     connect(ui->BMP_sample, &ondulo::PictureBox::mouseReleased, this, &TF1::BMP_sampleMouseUp);
+    connect(ui->BMP_sample, &ondulo::PictureBox::enterPressed, ui->Start, &QPushButton::click);
     connect(ui->ClearButton, &QPushButton::clicked, this, &TF1::ClearButtonClick);
 
     connect(ui->OpenBMP, &QPushButton::clicked, this, &TF1::OpenBMPClick);
@@ -996,8 +997,9 @@ void TF1::OpenSoundForAnalysisClick() {
 
 void TF1::analyseSound(const QString& fileName) {
     const ondulo::SoundAnalysis analysis = ondulo::analyse_sound_file(this, fileName);
+    // A file refused is an error, as the window's other refusals of a file are.
     if (!analysis.refusal.isEmpty())
-        dialogs_.messageBox(analysis.refusal);
+        dialogs_.errorBox(this, analysis.refusal);
     if (!analysis.fit)
         return; // refused, or stopped: nothing changes
     replaceWholeSound(analysis.fit->sound, true);

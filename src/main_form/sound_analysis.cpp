@@ -12,6 +12,8 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace ondulo {
@@ -25,6 +27,18 @@ QString refusalText(const FitInputError& error, const QString& fileName) {
     const QString name = QDir::toNativeSeparators(fileName);
     const QString value = QString::number(error.value());
     switch (error.reason()) {
+    case FitInputError::Reason::Unopened:
+        switch (error.value()) {
+        case ENOENT:
+            return QStringLiteral("Файла %1 нет").arg(name);
+        case EISDIR:
+            return QStringLiteral("%1 — это папка, а не звук").arg(name);
+        case ENODEV:
+            return QStringLiteral("%1 — это не файл, а канал или устройство").arg(name);
+        default:
+            return QStringLiteral("Файл %1 не открывается: %2")
+                .arg(name, QString::fromLocal8Bit(std::strerror(static_cast<int>(error.value()))));
+        }
     case FitInputError::Reason::NotSound:
         return QStringLiteral("Файл %1 не открыт для анализа: это не звук, или звук в формате, "
                               "который не читается")
@@ -41,6 +55,9 @@ QString refusalText(const FitInputError& error, const QString& fileName) {
                               "не длиннее %3 с")
             .arg(name, value)
             .arg(kLongestFitSeconds);
+    case FitInputError::Reason::NotFinite:
+        return QStringLiteral("Звук %1 не открыт для анализа: в кадре %2 отсчёт — не число")
+            .arg(name, value);
     case FitInputError::Reason::RateUnheld:
         return QStringLiteral("Звук %1 не открыт для анализа: частоту дискретизации %2 Гц "
                               "нельзя задать в настройках")

@@ -1,5 +1,7 @@
 #include "picture/bitmap_file.h"
 
+#include "fileio/input_file.h"
+
 #include "fileio/little_endian.h"
 #include "fileio/stream_writer.h"
 #include "qt_path/local_path.h"
@@ -13,6 +15,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <limits>
+#include <unistd.h>
 
 namespace ondulo {
 
@@ -288,10 +291,15 @@ const QList<QRgb>& blackAndWhite() {
 } // namespace
 
 Bitmap load_bitmap(const QString& path) {
-    QFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::ReadOnly) || QFileInfo(path).isDir())
-        throw StreamError::cannotOpen(to_local_path(path), errno != 0 ? errno : EISDIR);
+    const std::string local = to_local_path(path);
+    const int fd = open_input_file(local);
+    if (fd < 0)
+        throw StreamError::cannotOpen(local, errno);
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw StreamError::cannotOpen(local, EIO);
+    }
     return decode_bitmap(file.readAll());
 }
 
@@ -430,8 +438,12 @@ QByteArray encode_bitmap(const QImage& picture, const BitmapDepth& depth) {
 }
 
 void save_bitmap(const QImage& image, const QString& path, const BitmapDepth& depth) {
+    save_bitmap(image, to_local_path(path), depth);
+}
+
+void save_bitmap(const QImage& image, const std::string& path, const BitmapDepth& depth) {
     const QByteArray bytes = encode_bitmap(image, depth);
-    StreamWriter writer(to_local_path(path));
+    StreamWriter writer(path);
     writer.write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     writer.commit();
 }

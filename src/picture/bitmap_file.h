@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <string>
 
 namespace ondulo {
 
@@ -25,5 +26,7 @@ QByteArray encode_bitmap(const QImage& image, const BitmapDepth& depth);
 /// new one is complete. Throws `StreamError`: "Cannot create file "<path>". <reason>" when the
 /// file cannot be created, "Stream write error" when writing fails.
 void save_bitmap(const QImage& image, const QString& path, const BitmapDepth& depth = {});
+/// The same to `path` as the system's bytes, whatever their encoding.
+void save_bitmap(const QImage& image, const std::string& path, const BitmapDepth& depth = {});
 
 } // namespace ondulo

@@ -36,8 +36,8 @@ void save_envelope_picture(const EnvelopeLevels& levels, const std::string& path
     Canvas canvas(QImage(kPictureColumns, kPictureRows, QImage::Format_RGB32));
     draw_envelope(canvas, levels);
     // Black and white only: one bit a pixel.
-    save_bitmap(canvas.image(), from_local_path(path),
-                BitmapDepth{1, {Canvas::kBlack, Canvas::kWhite}});
+    // The name's own bytes: a name that is no UTF-8 must not become another file's.
+    save_bitmap(canvas.image(), path, BitmapDepth{1, {Canvas::kBlack, Canvas::kWhite}});
 }
 
 } // namespace ondulo

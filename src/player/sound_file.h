@@ -20,6 +20,7 @@ public:
     const SF_INFO& info() const { return info_; }
 
 private:
+    int fd_ = -1; ///< what the decoder reads, closed after it
     SNDFILE* file_ = nullptr;
     SF_INFO info_{};
 };

@@ -2,6 +2,7 @@
 
 #include "fileio/path_parts.h"
 #include "picture/envelope_drawing.h"
+#include "render/input_files.h"
 #include "render/render_report.h"
 #include "settings/settings_file.h"
 #include "synth/analysis/fit_input_file.h"
@@ -20,6 +21,8 @@ namespace {
 std::string refusalText(const FitInputError& error) {
     const std::string value = std::to_string(error.value());
     switch (error.reason()) {
+    case FitInputError::Reason::Unopened:
+        return input_refusal(static_cast<int>(error.value()));
     case FitInputError::Reason::NotSound:
         return std::string("not a sound file that can be read") +
                (std::string(error.what()).empty() ? "" : " (" + std::string(error.what()) + ")");
@@ -33,6 +36,8 @@ std::string refusalText(const FitInputError& error) {
                std::to_string(kLongestFitSeconds) + " s are fitted";
     case FitInputError::Reason::RateUnheld:
         return "a sample rate of " + value + " Hz cannot be held in the settings";
+    case FitInputError::Reason::NotFinite:
+        return "frame " + value + " holds a sample that is not a number (NaN or infinite)";
     }
     return {};
 }
@@ -49,6 +54,9 @@ std::vector<std::string> shortfallWords(const FitShortfalls& s) {
 }
 
 std::string snrText(const SoundFit& fit) {
+    // Worse than silence: no fit at all.
+    if (!fit.exact && !(fit.snrDb > 0))
+        return "nothing of this sound can be made";
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", fit.snrDb);
     return fit.exact ? "exact" : std::string("SNR ") + text + " dB";
@@ -57,8 +65,10 @@ std::string snrText(const SoundFit& fit) {
 std::string jsonReport(const std::string& input, const std::string& settings,
                        const std::string& picture, const SoundFit& fit) {
     const SampleSettings& s = fit.sound.settings;
-    char snr[32];
-    std::snprintf(snr, sizeof snr, "%.2f", fit.snrDb);
+    // JSON has no infinity: a ratio that is none is null.
+    char snr[32] = "null";
+    if (!fit.exact && std::isfinite(fit.snrDb))
+        std::snprintf(snr, sizeof snr, "%.2f", fit.snrDb);
     std::string rows;
     for (int r = 0; r < s.HarmonicCount; ++r) {
         const Harmonic& h = s.Harmonics[static_cast<std::size_t>(r)];
@@ -71,8 +81,7 @@ std::string jsonReport(const std::string& input, const std::string& settings,
         lacks += (lacks.empty() ? "" : ",") + json_string(word);
     return "{\"input\":" + json_string(input) + ",\"settings\":" + json_string(settings) +
            ",\"picture\":" + json_string(picture) + ",\"exact\":" + (fit.exact ? "true" : "false") +
-           ",\"snr_db\":" + (fit.exact ? "null" : snr) +
-           ",\"sample_rate\":" + std::to_string(s.SampleRate) +
+           ",\"snr_db\":" + snr + ",\"sample_rate\":" + std::to_string(s.SampleRate) +
            ",\"channels\":" + std::to_string(s.Channels) +
            ",\"bits\":" + std::to_string(s.BitsPerSample) +
            ",\"duration\":" + std::to_string(s.Duration) + ",\"rows\":[" + rows +
@@ -101,9 +110,9 @@ int run_analyse(const RenderOptions& args, std::ostream& out, std::ostream& err,
     for (const auto& [named, path] : {std::pair{args.writeSettings.has_value(), settingsPath},
                                       std::pair{args.writePicture.has_value(), picturePath}}) {
         std::error_code ec;
-        if (!named && std::filesystem::exists(path, ec))
+        if (!named && !args.force && std::filesystem::exists(path, ec))
             return fail(path + " is there already; name the files to write with "
-                               "--write-settings and --write-picture");
+                               "--write-settings and --write-picture, or give --force");
     }
     // --harmonics is the most rows the fit may use.
     SampleSettings most;
@@ -117,6 +126,10 @@ int run_analyse(const RenderOptions& args, std::ostream& out, std::ostream& err,
     } catch (const FitInputError& error) {
         return fail(refusalText(error));
     }
+    if (sound.promisedFrames > 0 && !args.quiet)
+        err << "ondulo-render: warning: " << input << ": the file is cut short: its header says "
+            << sound.promisedFrames << " frames, " << sound.samples.size()
+            << " are there; the analysis takes those\n";
     FitProgress progress;
     if (showProgress && !args.quiet)
         progress = [&err, &input](double fraction) {

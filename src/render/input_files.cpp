@@ -1,5 +1,6 @@
 #include "render/input_files.h"
 
+#include "fileio/input_file.h"
 #include "fileio/stream_error.h"
 #include "picture/bitmap_file.h"
 #include "settings/settings_file.h"
@@ -20,19 +21,17 @@ namespace {
 class InputFile {
 public:
     /// Opens `path`, or throws why it cannot be read.
-    explicit InputFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    explicit InputFile(const std::string& path) : fd_(open_input_file(path)) {
         if (fd_ < 0)
-            throw InputError(reason(errno));
+            throw InputError(input_refusal(errno));
         struct stat status {};
-        if (::fstat(fd_, &status) != 0 || S_ISDIR(status.st_mode)) {
+        if (::fstat(fd_, &status) != 0) {
             const int err = errno;
             ::close(fd_);
-            if (S_ISDIR(status.st_mode))
-                throw InputError("is a folder");
-            throw InputError(reason(err));
+            throw InputError(input_refusal(err));
         }
         size_ = status.st_size;
-        if (size_ == 0 && S_ISREG(status.st_mode)) {
+        if (size_ == 0) {
             ::close(fd_);
             throw InputError("is empty");
         }
@@ -53,7 +52,7 @@ public:
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
-                throw InputError(reason(errno));
+                throw InputError(input_refusal(errno));
             if (n == 0)
                 break;
             bytes.append(block, n);
@@ -64,18 +63,6 @@ public:
     }
 
 private:
-    static std::string reason(int err) {
-        switch (err) {
-        case ENOENT:
-            return "does not exist";
-        case EACCES:
-        case EPERM:
-            return "cannot be read: permission denied";
-        default:
-            return std::string("cannot be read: ") + std::strerror(err);
-        }
-    }
-
     int fd_;
     std::int64_t size_ = 0;
 };
@@ -86,6 +73,22 @@ InputError notSettings(std::int64_t size) {
 }
 
 } // namespace
+
+std::string input_refusal(int err) {
+    switch (err) {
+    case ENOENT:
+        return "does not exist";
+    case EISDIR:
+        return "is a folder";
+    case ENODEV:
+        return "is not a file: a pipe or a device";
+    case EACCES:
+    case EPERM:
+        return "cannot be read: permission denied";
+    default:
+        return std::string("cannot be read: ") + std::strerror(err);
+    }
+}
 
 SampleSettings read_settings_file(const std::string& path) {
     const InputFile file(path);

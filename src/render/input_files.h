@@ -16,6 +16,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+/// Why a file could not be opened for reading, from `open_input_file`'s errno, in those words
+/// ("does not exist", "is a folder", "is not a file: a pipe or a device").
+std::string input_refusal(int err);
+
 /// The settings file `path` (the system's bytes, whatever their encoding). Throws InputError.
 SampleSettings read_settings_file(const std::string& path);
 

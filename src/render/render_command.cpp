@@ -79,6 +79,9 @@ constexpr const char* kUsage =
     "                        swell, hit, chord, beats\n"
     "      --lock LIST       parts kept as they are: rows, row1 … row10, envelope,\n"
     "                        duration, format\n"
+    "      --force           replace the files of an earlier run (<name>-001 and on, or\n"
+    "                        the analysis's files beside its sound); without it they are\n"
+    "                        refused, and nothing is written\n"
     "Analysis:\n"
     "      --analyse SOUND   fit a sound file of any kind libsndfile reads (WAV, FLAC, Ogg,\n"
     "                        Opus, MP3, AIFF, ...) with the synthesis: write the settings\n"
@@ -346,7 +349,8 @@ int run_render(int argc, const char* const* argv, std::ostream& out, std::ostrea
         try {
             const auto start =
                 args.pictures.empty() ? std::nullopt : std::optional(args.pictures.front());
-            for (Variation& v : write_variations(*args.variations, settings, start, args.outputDir))
+            for (Variation& v : write_variations(*args.variations, settings, start, args.outputDir,
+                                                 "." + std::string(format.extension)))
                 jobs.push_back({v.picture, v.settings, v.settingsFile});
         } catch (const std::exception& error) {
             err << "ondulo-render: " << with_full_stop(error.what()) << "\n";

@@ -128,6 +128,22 @@ std::string category_list() {
     return list;
 }
 
+std::string lowerExtension(const std::string& path) {
+    std::string ext = extension_of(path);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext;
+}
+
+// A settings file written under a picture's or a sound's name would replace one.
+void refuseSettingsName(const std::string& path) {
+    const std::string ext = lowerExtension(path);
+    if (ext == ".bmp" || (ext.size() > 1 && format_for_extension(ext.substr(1))))
+        throw UsageError{"--write-settings " + path +
+                         ": that is the name of a picture or a sound, not of a settings file; "
+                         "give a name of its own (.set)"};
+}
+
 // --variations and the options that go with it, together.
 void checkVariations(const RenderOptions& o) {
     if (!o.variations)
@@ -160,11 +176,23 @@ void checkAnalyse(const RenderOptions& o) {
     for (const auto& written : {o.writeSettings, o.writePicture})
         if (written && samePath(*written, *o.analyse))
             throw UsageError{"the file written would replace the sound analysed: " + *written};
-    std::string extension = o.writePicture ? extension_of(*o.writePicture) : ".bmp";
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (extension != ".bmp")
+    if (o.writePicture && lowerExtension(*o.writePicture) != ".bmp")
         throw UsageError{"--write-picture " + *o.writePicture + ": a picture's name ends in .bmp"};
+    // The render mode's rules for what is written: a settings file under a name of its own,
+    // the two outputs two files.
+    if (o.writeSettings)
+        refuseSettingsName(*o.writeSettings);
+    if (o.writeSettings && o.writePicture && samePath(*o.writeSettings, *o.writePicture))
+        throw UsageError{"--write-settings and --write-picture name one file, " + *o.writeSettings +
+                         "; give each a name of its own"};
+    // The fit's rows: as many as the settings hold, at least one.
+    SampleSettings most;
+    most.HarmonicCount = SampleSettings::kRows;
+    for (const SettingsOverride& change : o.overrides)
+        change(most);
+    if (most.HarmonicCount < 1 || most.HarmonicCount > SampleSettings::kRows)
+        throw UsageError{"--harmonics " + std::to_string(most.HarmonicCount) +
+                         ": the fit uses 1 to 10 rows"};
 }
 
 /// One option: its long name, its letter (0 for none), whether a value follows, and what it
@@ -233,6 +261,7 @@ const Option kOptions[] = {
      }},
     {"quiet", 'q', false, [](RenderOptions& o, const std::string&) { o.quiet = true; }},
     {"json", 0, false, [](RenderOptions& o, const std::string&) { o.json = true; }},
+    {"force", 0, false, [](RenderOptions& o, const std::string&) { o.force = true; }},
     {"list-formats", 0, false, [](RenderOptions& o, const std::string&) { o.listFormats = true; }},
     {"help", 'h', false, [](RenderOptions& o, const std::string&) { o.help = true; }},
     {"version", 'V', false, [](RenderOptions& o, const std::string&) { o.version = true; }},
@@ -263,6 +292,11 @@ const Option* byLetter(char letter) {
 void check(RenderOptions& o) {
     if (o.mutate && !o.variations)
         throw UsageError{"--mutate goes with --variations N"};
+    if (o.force && !o.variations && !o.analyse)
+        throw UsageError{"--force goes with --variations or --analyse: rendering replaces the "
+                         "sound beside each picture anyway"};
+    if (o.variations)
+        o.variations->replace = o.force;
     checkVariations(o);
     checkAnalyse(o);
     if (o.analyse)
@@ -294,13 +328,7 @@ void check(RenderOptions& o) {
                 throw UsageError{"--write-settings " + *o.writeSettings +
                                  " would replace the picture " + picture +
                                  "; give the settings file a name of its own (.set)"};
-        std::string ext = extension_of(*o.writeSettings);
-        std::transform(ext.begin(), ext.end(), ext.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (ext == ".bmp" || (ext.size() > 1 && format_for_extension(ext.substr(1))))
-            throw UsageError{"--write-settings " + *o.writeSettings +
-                             ": that is the name of a picture or a sound, not of a settings file; "
-                             "give a name of its own (.set)"};
+        refuseSettingsName(*o.writeSettings);
     }
     const SoundFormat format = o.outputFormat();
     if (o.encode.quality && !format.quality)

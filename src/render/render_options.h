@@ -30,6 +30,7 @@ struct RenderOptions {
     bool help = false;
     bool version = false;
     bool listFormats = false;
+    bool force = false; ///< --force: an earlier run's files of --variations or --analyse go
     std::vector<SettingsOverride> overrides;
     std::vector<int> harmonicRows; ///< the rows given by --harmonic, 1 to 10
     std::vector<std::string> pictures;

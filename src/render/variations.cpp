@@ -11,13 +11,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
+#include <stdexcept>
 
 namespace ondulo {
 
 std::vector<Variation> write_variations(const VariationRequest& request,
                                         const SampleSettings& start,
                                         const std::optional<std::string>& picture,
-                                        const std::optional<std::string>& outputDir) {
+                                        const std::optional<std::string>& outputDir,
+                                        const std::string& soundExtension) {
     ExploredSound from{start, {}};
     std::filesystem::path folder = outputDir.value_or(".");
     std::string name = request.category ? std::string(category_key(*request.category)) : "sound";
@@ -28,6 +30,22 @@ std::vector<Variation> write_variations(const VariationRequest& request,
         if (!outputDir)
             folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
     }
+    const auto baseOf = [&folder, &name](int k) {
+        char number[16];
+        std::snprintf(number, sizeof number, "-%03d", k);
+        return (folder / (name + number)).string();
+    };
+    // An earlier run's files (another seed, another count) are the user's until asked.
+    if (!request.replace)
+        for (int k = 1; k <= request.count; ++k)
+            for (const std::string& extension :
+                 {std::string(".bmp"), std::string(".set"), soundExtension}) {
+                std::error_code error;
+                const std::string path = baseOf(k) + extension;
+                if (std::filesystem::exists(path, error))
+                    throw std::runtime_error(path + " is there already, from an earlier run; give "
+                                                    "--force to replace that run's files");
+            }
     std::filesystem::create_directories(folder);
     ExploreRandom random(request.seed);
     std::vector<Variation> written;
@@ -37,9 +55,7 @@ std::vector<Variation> write_variations(const VariationRequest& request,
             randomise(sound, *request.category, request.locks, random);
         else
             mutate(sound, request.locks, random);
-        char number[16];
-        std::snprintf(number, sizeof number, "-%03d", k);
-        const std::string base = (folder / (name + number)).string();
+        const std::string base = baseOf(k);
         save_envelope_picture(sound.levels, base + ".bmp");
         SaveSampleSettings(sound.settings, base + ".set");
         written.push_back({base + ".bmp", base + ".set", sound.settings});

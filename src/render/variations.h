@@ -18,6 +18,8 @@ struct VariationRequest {
     std::uint64_t seed = 0;
     std::optional<SoundCategory> category; ///< --randomise; else --mutate
     ExploreLocks locks;
+    /// --force: the files of an earlier run under the same names are replaced; else refused.
+    bool replace = false;
 };
 
 /// One variation written: its picture and settings files, and the settings.
@@ -30,11 +32,14 @@ struct Variation {
 /// Writes each variation of the sound `start` with `picture` (none: a blank envelope) as
 /// `<folder>/<name>-001.bmp` and `.set`, …, where the name is the picture's, or the
 /// category's without one, and the folder `outputDir`, else the picture's. The same request
-/// from the same sound writes the same bytes. Throws what writing a file throws.
+/// from the same sound writes the same bytes. Unless `request.replace`, a name already taken
+/// (a picture, a settings file, or a sound with `soundExtension`, ".wav" and so on) is refused
+/// before anything is written. Throws what writing a file throws.
 std::vector<Variation> write_variations(const VariationRequest& request,
                                         const SampleSettings& start,
                                         const std::optional<std::string>& picture,
-                                        const std::optional<std::string>& outputDir);
+                                        const std::optional<std::string>& outputDir,
+                                        const std::string& soundExtension);
 
 /// Reads --lock's list ("rows,envelope", "row3,format"); nothing when a word is not known.
 std::optional<ExploreLocks> parse_locks(const std::string& list);

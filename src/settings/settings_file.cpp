@@ -1,5 +1,7 @@
 #include "settings/settings_file.h"
 
+#include "fileio/input_file.h"
+
 #include "fileio/file_error.h"
 #include "fileio/little_endian.h"
 #include "fileio/safe_file_writer.h"
@@ -71,14 +73,9 @@ void SaveSampleSettings(const SampleSettings& settings, const std::string& path)
 }
 
 void LoadSampleSettings(SampleSettings& settings, const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = open_input_file(path);
     if (fd < 0)
         throw FileError::fromErrno(errno, path);
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        throw FileError(FileError::kAccessDenied);
-    }
     std::array<std::uint8_t, kSettingsFileSize> bytes{};
     std::size_t got = 0;
     while (got < bytes.size()) {

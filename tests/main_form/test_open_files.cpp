@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QUrl>
 #include <QtTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -154,12 +155,18 @@ void TestOpenFiles::soundsOpenForAnalysis() {
     const QByteArray first = readFile(f_->folder.path("first.wav"));
     QCOMPARE(readFile(f_->folder.path("made-2.wav")).mid(44), first.mid(44));
 
+    // Refused in the standard error box, nothing changed: a file that is no sound, and a pipe,
+    // which is never opened for reading (nothing would ever answer).
     writeFile(f_->folder.path("notes.flac"), "a list, not a sound\n");
+    QCOMPARE(::mkfifo(f_->folder.stdPath("pipe.flac").c_str(), 0600), 0);
     const ondulo::SampleSettings before = f_->window->SampleSettings;
     f_->window->openFiles({"notes.flac"});
-    QCOMPARE(f_->dialogs.messages.size(), 1);
-    QVERIFY2(f_->dialogs.messages.front().contains("notes.flac"),
-             qPrintable(f_->dialogs.messages.front()));
+    f_->window->openFiles({"pipe.flac"});
+    QVERIFY(f_->dialogs.messages.isEmpty());
+    QCOMPARE(f_->dialogs.errors.size(), 2);
+    QVERIFY2(f_->dialogs.errors[0].contains("notes.flac"), qPrintable(f_->dialogs.errors[0]));
+    QVERIFY2(f_->dialogs.errors[1].contains("канал или устройство"),
+             qPrintable(f_->dialogs.errors[1]));
     QVERIFY(f_->window->SampleSettings == before);
     QCOMPARE(f_->window->PictureFileName, f_->folder.path("made-2.bmp"));
 }

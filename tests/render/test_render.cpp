@@ -11,11 +11,13 @@
 #include <QtTest>
 #include <cmath>
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <poll.h>
 #include <pty.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -143,6 +145,10 @@ private slots:
     void writesBesideThePicture();
     void analyse_data();
     void analyse();
+    void analyseKeepsNamesAsBytes();
+    void analyseSaysACutShortFile();
+    void analyseRefusesWhatIsNoFile_data();
+    void analyseRefusesWhatIsNoFile();
     void usageErrors_data();
     void usageErrors();
     void failures_data();
@@ -241,6 +247,19 @@ void TestRender::variationsAreReproducible() {
             .code,
         0);
     QCOMPARE(readFile(folder.path("again.wav")), readFile(folder.path("a/" + name + "-002.wav")));
+    // Run again with another seed into the same folder: the first run's files are kept unless
+    // --force is given.
+    const QByteArray kept = readFile(folder.path("a/" + name + "-002.bmp"));
+    const Run again = variations("a", "12");
+    QCOMPARE(again.code, 1);
+    QVERIFY2(again.err.contains(name.toUtf8() + "-001.bmp is there already"), again.err);
+    QCOMPARE(readFile(folder.path("a/" + name + "-002.bmp")), kept);
+    QCOMPARE(
+        render(QStringList{"--variations", "3", "--seed", "12", "-d", "a", "-q", "--force"} + how)
+            .code,
+        0);
+    QCOMPARE(readFile(folder.path("a/" + name + "-002.bmp")),
+             readFile(folder.path("c/" + name + "-002.bmp")));
     if (how.contains("rows")) {
         ondulo::SampleSettings start = settings(16, 1, 22050, 1), got;
         ondulo::LoadSampleSettings(got, folder.stdPath("a/start-001.set"));
@@ -295,6 +314,102 @@ void TestRender::analyse() {
     QVERIFY(!QFile::exists(folder.path("notes.set")));
 }
 
+// Two sounds whose names are not UTF-8 and differ in that byte: each analysis writes its files
+// under its own name's bytes, and neither takes the other's picture.
+void TestRender::analyseKeepsNamesAsBytes() {
+    WorkFolder folder;
+    makePicture(folder.path("a.bmp"));
+    ondulo::SaveSampleSettings(settings(16, 1, 11025, 1), folder.stdPath("default.set"));
+    QCOMPARE(render({"-q", "-o", "a.wav", "a.bmp"}).code, 0);
+    const std::string dir = folder.stdPath("");
+    // Each name's bytes, and as printf's %b writes them: QProcess's arguments are text.
+    const std::pair<const char*, const char*> names[] = {{"d\xe9"
+                                                          "f",
+                                                          "d\\0351f"},
+                                                         {"d\xe8"
+                                                          "f",
+                                                          "d\\0350f"}};
+    for (const auto& [name, escaped] : names) {
+        std::filesystem::copy_file(dir + "/a.wav", dir + "/" + name + ".wav");
+        QProcess shell;
+        shell.setWorkingDirectory(folder.path());
+        shell.start("sh", {"-c", "exec \"$0\" -q --analyse \"$(printf '%b' \"$1\").wav\"",
+                           ONDULO_RENDER, QString::fromLatin1(escaped)});
+        QVERIFY(shell.waitForFinished(60000));
+        QVERIFY2(shell.exitCode() == 0, shell.readAllStandardError().constData());
+    }
+    for (const auto& [name, escaped] : names)
+        for (const char* extension : {".set", ".bmp"})
+            QVERIFY2(std::filesystem::exists(dir + "/" + name + extension), extension);
+    QVERIFY(!std::filesystem::exists(dir + "/d\xef\xbf\xbd"
+                                           "f.bmp"));
+}
+
+// A WAV whose data ends before its header says is fitted as far as it goes, and said so.
+void TestRender::analyseSaysACutShortFile() {
+    WorkFolder folder;
+    makePicture(folder.path("a.bmp"));
+    ondulo::SaveSampleSettings(settings(16, 1, 11025, 2), folder.stdPath("default.set"));
+    QCOMPARE(render({"-q", "-o", "a.wav", "a.bmp"}).code, 0);
+    writeFile(folder.path("cut.wav"), readFile(folder.path("a.wav")).chopped(2 * 11025));
+    const Run run = render({"--analyse", "cut.wav"});
+    QCOMPARE(run.code, 0);
+    QVERIFY2(run.err.contains("ondulo-render: warning: cut.wav: the file is cut short: its header "
+                              "says 22050 frames, 11025 are there"),
+             run.err);
+    QVERIFY(QFile::exists(folder.path("cut.set")));
+}
+
+void TestRender::analyseRefusesWhatIsNoFile_data() {
+    QTest::addColumn<QString>("sound");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("a folder") << "folder.wav"
+                              << "ondulo-render: folder.wav: is a folder\n";
+    QTest::newRow("no file") << "gone.wav"
+                             << "ondulo-render: gone.wav: does not exist\n";
+    // Opened, a pipe nobody writes into would hold the reader for ever.
+    QTest::newRow("a pipe") << "pipe.wav"
+                            << "ondulo-render: pipe.wav: is not a file: a pipe or a device\n";
+    QTest::newRow("samples that are no numbers")
+        << "nan.wav"
+        << "ondulo-render: nan.wav: frame 700 holds a sample that is not a number (NaN or "
+           "infinite)\n";
+    QTest::newRow("an infinite sample")
+        << "inf.wav"
+        << "ondulo-render: inf.wav: frame 700 holds a sample that is not a number (NaN or "
+           "infinite)\n";
+}
+
+// What is not a sound file is said as the render mode says it, at once, and nothing is written.
+void TestRender::analyseRefusesWhatIsNoFile() {
+    QFETCH(QString, sound);
+    QFETCH(QString, error);
+    WorkFolder folder;
+    QDir(folder.path()).mkdir("folder.wav");
+    QCOMPARE(::mkfifo(folder.stdPath("pipe.wav").c_str(), 0600), 0);
+    // Float sounds of a tone, one sample at frame 700 not a number.
+    for (const auto& [name, odd] :
+         {std::pair{"nan.wav", std::nan("")}, std::pair{"inf.wav", -HUGE_VAL}}) {
+        SF_INFO info{};
+        info.samplerate = 8000;
+        info.channels = 1;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+        SNDFILE* file = sf_open(folder.stdPath(name).c_str(), SFM_WRITE, &info);
+        QVERIFY(file != nullptr);
+        std::vector<float> samples(8000);
+        for (std::size_t k = 0; k < samples.size(); ++k)
+            samples[k] = static_cast<float>(0.5 * std::sin(k * 0.3));
+        samples[700] = static_cast<float>(odd);
+        QCOMPARE(sf_writef_float(file, samples.data(), 8000), sf_count_t{8000});
+        sf_close(file);
+    }
+    const QStringList before = folder.entries();
+    const Run run = render({"--analyse", sound});
+    QCOMPARE(run.code, 1);
+    QCOMPARE(QString::fromUtf8(run.err), error);
+    QCOMPARE(folder.entries(), before);
+}
+
 void TestRender::usageErrors_data() {
     QTest::addColumn<QStringList>("args");
     QTest::newRow("no picture") << QStringList{};
@@ -344,6 +459,18 @@ void TestRender::usageErrors_data() {
     QTest::newRow("analysis picture not a BMP")
         << QStringList{"--analyse", "a.wav", "--write-picture", "a.png"};
     QTest::newRow("write-picture without analyse") << QStringList{"--write-picture", "a.bmp"};
+    // The render mode's rules for outputs hold for the analysis too.
+    QTest::newRow("analysis settings over a sound")
+        << QStringList{"--analyse", "a.wav", "--write-settings", "other.wav"};
+    QTest::newRow("analysis settings named as a picture")
+        << QStringList{"--analyse", "a.wav", "--write-settings", "x.BMP"};
+    QTest::newRow("analysis outputs one file")
+        << QStringList{"--analyse", "a.wav", "--write-settings", "x", "--write-picture", "./x"};
+    QTest::newRow("analysis, no row") << QStringList{"--analyse", "a.wav", "--harmonics", "0"};
+    QTest::newRow("analysis, rows below none")
+        << QStringList{"--analyse", "a.wav", "--harmonics", "-1"};
+    QTest::newRow("analysis, eleven rows")
+        << QStringList{"--analyse", "a.wav", "--harmonics", "11"};
 }
 
 void TestRender::usageErrors() {
@@ -401,6 +528,14 @@ void TestRender::failures_data() {
     QTest::newRow("no picture") << "ok"
                                 << "gone.bmp"
                                 << "ondulo-render: gone.bmp: does not exist\n";
+    QTest::newRow("picture is a pipe")
+        << "ok"
+        << "pipe.bmp"
+        << "ondulo-render: pipe.bmp: is not a file: a pipe or a device\n";
+    QTest::newRow("settings are a pipe")
+        << "pipe"
+        << "p.bmp"
+        << "ondulo-render: default.set: is not a file: a pipe or a device\n";
     QTest::newRow("not .bmp") << "ok"
                               << "p.png"
                               << "p.png: not a BMP picture: its name must end in .bmp";
@@ -432,6 +567,9 @@ void TestRender::failures() {
         writeFile(folder.path("default.set"), "");
     else if (settingsFile == "folder")
         QDir(folder.path()).mkdir("default.set");
+    else if (settingsFile == "pipe")
+        QCOMPARE(::mkfifo(folder.stdPath("default.set").c_str(), 0600), 0);
+    QCOMPARE(::mkfifo(folder.stdPath("pipe.bmp").c_str(), 0600), 0);
     ReadOnly guard(folder.path("ro.wav"));
     REQUIRE_READ_ONLY(guard);
 

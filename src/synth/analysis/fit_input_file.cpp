@@ -1,11 +1,18 @@
 #include "synth/analysis/fit_input_file.h"
 
+#include "fileio/input_file.h"
 #include "settings/sample_settings.h"
 #include "synth/envelope_nodes.h"
 #include "synth/sound_plan.h"
 
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace ondulo {
@@ -16,17 +23,62 @@ struct Closer {
     void operator()(SNDFILE* file) const { sf_close(file); }
 };
 
+// The descriptor the decoder reads, closed after it.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() { ::close(fd_); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
 bool eightBit(int format) {
     const int subtype = format & SF_FORMAT_SUBMASK;
     return subtype == SF_FORMAT_PCM_S8 || subtype == SF_FORMAT_PCM_U8;
+}
+
+// The frames a WAV file's data chunk says it holds, where it holds fewer (the file was cut
+// short: the decoder reads what is there and says nothing); 0 otherwise.
+std::int64_t promisedWavFrames(int fd, const SF_INFO& info) {
+    if ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_WAV || info.frames <= 0)
+        return 0;
+    std::uint8_t head[4096];
+    const ssize_t got = ::pread(fd, head, sizeof head, 0);
+    struct stat status {};
+    if (got < 12 || ::fstat(fd, &status) != 0)
+        return 0;
+    const auto u32 = [&head](std::size_t at) {
+        return static_cast<std::uint32_t>(head[at] | head[at + 1] << 8 | head[at + 2] << 16 |
+                                          static_cast<std::uint32_t>(head[at + 3]) << 24);
+    };
+    for (std::size_t at = 12; at + 8 <= static_cast<std::size_t>(got);) {
+        const std::uint32_t size = u32(at + 4);
+        if (std::memcmp(head + at, "data", 4) == 0) {
+            const std::int64_t there = status.st_size - static_cast<std::int64_t>(at + 8);
+            // 0xFFFFFFFF: a stream's header, written before its length was known.
+            if (size == 0xFFFFFFFFu || there <= 0 || size <= there)
+                return 0;
+            return info.frames * static_cast<std::int64_t>(size) / there;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return 0;
 }
 
 } // namespace
 
 FitInput read_fit_input(const std::string& path) {
     using Reason = FitInputError::Reason;
+    const int fd = open_input_file(path);
+    if (fd < 0)
+        throw FitInputError(Reason::Unopened, errno);
+    const Descriptor descriptor(fd);
     SF_INFO info{};
-    const std::unique_ptr<SNDFILE, Closer> file(sf_open(path.c_str(), SFM_READ, &info));
+    const std::unique_ptr<SNDFILE, Closer> file(sf_open_fd(fd, SFM_READ, &info, SF_FALSE));
     if (!file)
         throw FitInputError(Reason::NotSound, 0, sf_strerror(nullptr));
     FitInput input;
@@ -57,6 +109,10 @@ FitInput read_fit_input(const std::string& path) {
             double sum = 0;
             for (std::size_t c = 0; c < channels; ++c)
                 sum += block[static_cast<std::size_t>(f) * channels + c];
+            // A float file may hold anything: a sample that is no number is no sound.
+            if (!std::isfinite(sum))
+                throw FitInputError(Reason::NotFinite,
+                                    static_cast<std::int64_t>(input.samples.size()));
             input.samples.push_back(sum / static_cast<double>(channels) * scale);
         }
         if (input.samples.size() >
@@ -66,6 +122,7 @@ FitInput read_fit_input(const std::string& path) {
     }
     if (input.samples.empty())
         throw FitInputError(Reason::NoFrames, 0);
+    input.promisedFrames = promisedWavFrames(fd, info);
     if (input.samples.size() < static_cast<std::size_t>(kPictureColumns))
         throw FitInputError(Reason::TooShort, static_cast<std::int64_t>(input.samples.size()));
     return input;

@@ -16,6 +16,8 @@ struct FitInput {
     std::int32_t rate = 0;
     std::int32_t channels = 1; ///< 1 or 2: the settings' channels
     std::int32_t bits = 16;    ///< 8 or 16
+    /// The frames the file's header promised where it holds fewer (a file cut short), else 0.
+    std::int64_t promisedFrames = 0;
 };
 
 /// What of a sound the settings cannot carry, as far as the fit can tell.
