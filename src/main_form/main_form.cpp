@@ -478,20 +478,37 @@ void TF1::ClearButtonClick() {
 
 void TF1::undoPicture() {
     Document.edited();
-    const ondulo::SampleSettings before = SampleSettings;
-    if (pictureHistory_.undo(ui->BMP_sample->canvas(), SampleSettings))
+    const ondulo::WholeSound before = wholeSound();
+    ondulo::WholeSound sound = before;
+    if (pictureHistory_.undo(ui->BMP_sample->canvas(), sound))
         ui->BMP_sample->update();
-    if (SampleSettings != before)
-        showWholeSettings();
+    if (sound != before)
+        showWholeSound(sound);
 }
 
 void TF1::redoPicture() {
     Document.edited();
-    const ondulo::SampleSettings before = SampleSettings;
-    if (pictureHistory_.redo(ui->BMP_sample->canvas(), SampleSettings))
+    const ondulo::WholeSound before = wholeSound();
+    ondulo::WholeSound sound = before;
+    if (pictureHistory_.redo(ui->BMP_sample->canvas(), sound))
         ui->BMP_sample->update();
-    if (SampleSettings != before)
-        showWholeSettings();
+    if (sound != before)
+        showWholeSound(sound);
+}
+
+ondulo::WholeSound TF1::wholeSound() const {
+    return {SampleSettings, PictureFileName, SettingsFileName, FitLine->text(), FitLine->toolTip()};
+}
+
+void TF1::showWholeSound(const ondulo::WholeSound& sound) {
+    SampleSettings = sound.settings;
+    PictureFileName = sound.pictureName;
+    SettingsFileName = sound.settingsName;
+    FitLine->setText(sound.fitLine);
+    FitLine->setToolTip(sound.fitSource);
+    showPictureFile();
+    showSettingsFile();
+    showWholeSettings();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -518,16 +535,21 @@ void TF1::changeWholeSound(
     replaceWholeSound(sound, !Explore->locks().envelope);
 }
 
-void TF1::replaceWholeSound(const ondulo::ExploredSound& sound, bool drawEnvelope) {
+void TF1::replaceWholeSound(const ondulo::ExploredSound& sound, bool drawEnvelope,
+                            const std::function<void(ondulo::WholeSound&)>& rename) {
     ondulo::Canvas& canvas = ui->BMP_sample->canvas();
     Document.edited();
-    pictureHistory_.begin(canvas, &SampleSettings);
+    const ondulo::WholeSound before = wholeSound();
+    pictureHistory_.begin(canvas, &before);
     if (drawEnvelope)
         ondulo::draw_envelope(canvas, sound.levels);
-    SampleSettings = sound.settings;
-    pictureHistory_.end(canvas, &SampleSettings);
+    ondulo::WholeSound after = before;
+    after.settings = sound.settings;
+    if (rename)
+        rename(after);
+    pictureHistory_.end(canvas, &after);
     ui->BMP_sample->update();
-    showWholeSettings();
+    showWholeSound(after);
 }
 
 void TF1::showWholeSettings() {
@@ -555,12 +577,12 @@ void TF1::openLibrarySound(const ondulo::LibrarySound& sound) {
         ondulo::SampleSettings settings;
         ondulo::LoadSampleSettings(settings, ondulo::to_local_path(sound.settings));
         const ondulo::Canvas picture(ondulo::load_bitmap(sound.picture));
-        replaceWholeSound({settings, ondulo::envelope_levels(picture.blackMask())}, true);
         // Saved in the working folder under the sound's name: the library stays as it is.
-        PictureFileName = sound.name + ".bmp";
-        SettingsFileName = sound.name + ".set";
-        showPictureFile();
-        showSettingsFile();
+        replaceWholeSound({settings, ondulo::envelope_levels(picture.blackMask())}, true,
+                          [&sound](ondulo::WholeSound& named) {
+                              named.pictureName = sound.name + ".bmp";
+                              named.settingsName = sound.name + ".set";
+                          });
     });
 }
 
@@ -1002,17 +1024,17 @@ void TF1::analyseSound(const QString& fileName) {
         dialogs_.errorBox(this, analysis.refusal);
     if (!analysis.fit)
         return; // refused, or stopped: nothing changes
-    replaceWholeSound(analysis.fit->sound, true);
     // Named beside the sound, not yet saved; a picture already there keeps its name to itself.
     const QFileInfo sound(fileName);
     QString picture = sound.dir().filePath(sound.completeBaseName() + QStringLiteral(".bmp"));
     for (int k = 2; QFileInfo::exists(picture); ++k)
         picture =
             sound.dir().filePath(QStringLiteral("%1-%2.bmp").arg(sound.completeBaseName()).arg(k));
-    PictureFileName = picture;
-    showPictureFile();
-    FitLine->setText(ondulo::fit_quality_text(*analysis.fit));
-    FitLine->setToolTip(QDir::toNativeSeparators(fileName));
+    replaceWholeSound(analysis.fit->sound, true, [&](ondulo::WholeSound& named) {
+        named.pictureName = picture;
+        named.fitLine = ondulo::fit_quality_text(*analysis.fit);
+        named.fitSource = QDir::toNativeSeparators(fileName);
+    });
 }
 
 void TF1::SaveWAVasClick() {

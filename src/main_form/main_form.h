@@ -204,9 +204,14 @@ private:
     /// envelope is locked (then the picture stays as it is, pixel for pixel).
     void changeWholeSound(
         const std::function<void(ondulo::ExploredSound&, ondulo::ExploreRandom&)>& change);
-    /// The settings become `sound`'s and, with `drawEnvelope`, the picture its envelope: one
-    /// step to undo.
-    void replaceWholeSound(const ondulo::ExploredSound& sound, bool drawEnvelope);
+    /// The settings become `sound`'s and, with `drawEnvelope`, the picture its envelope, with the
+    /// names `rename` gives it (a library sound's, a fitted file's): one step to undo, which
+    /// takes the names back with the picture and settings.
+    void replaceWholeSound(const ondulo::ExploredSound& sound, bool drawEnvelope,
+                           const std::function<void(ondulo::WholeSound&)>& rename = {});
+    /// The settings and names as the window has them now, and as an undo step brings them.
+    ondulo::WholeSound wholeSound() const;
+    void showWholeSound(const ondulo::WholeSound& sound);
     /// The settings shown, the rows' switches included (a new or undone sound sets them).
     void showWholeSettings();
     /// Shows an open dialog; the confirmed name if its extension is exactly `extension`

@@ -35,31 +35,30 @@ QRect changedArea(const QImage& before, const QImage& after) {
 
 } // namespace
 
-void PictureHistory::begin(const Canvas& canvas, const SampleSettings* settings) {
+void PictureHistory::begin(const Canvas& canvas, const WholeSound* sound) {
     if (open_)
         end(canvas);
     open_ = canvas.image();
-    openSettings_ = settings != nullptr ? std::optional(*settings) : std::nullopt;
+    openSound_ = sound != nullptr ? std::optional(*sound) : std::nullopt;
 }
 
-void PictureHistory::end(const Canvas& canvas, const SampleSettings* settings) {
+void PictureHistory::end(const Canvas& canvas, const WholeSound* sound) {
     if (!open_)
         return;
     const QImage before = *std::exchange(open_, std::nullopt);
-    const std::optional<SampleSettings> settingsBefore = std::exchange(openSettings_, std::nullopt);
+    const std::optional<WholeSound> soundBefore = std::exchange(openSound_, std::nullopt);
     const QRect area = changedArea(before, canvas.image());
-    const bool settingsChanged =
-        settings != nullptr && settingsBefore.has_value() && *settingsBefore != *settings;
-    if (area.isEmpty() && !settingsChanged)
+    const bool soundChanged = sound != nullptr && soundBefore.has_value() && *soundBefore != *sound;
+    if (area.isEmpty() && !soundChanged)
         return;
     Step step{area, {}, {}, {}, {}};
     if (!area.isEmpty()) {
         step.before = pack(before, area);
         step.after = pack(canvas.image(), area);
     }
-    if (settingsChanged) {
-        step.settingsBefore = settingsBefore;
-        step.settingsAfter = *settings;
+    if (soundChanged) {
+        step.soundBefore = soundBefore;
+        step.soundAfter = *sound;
     }
     done_.push_back(std::move(step));
     if (done_.size() > limit_)
@@ -67,17 +66,17 @@ void PictureHistory::end(const Canvas& canvas, const SampleSettings* settings) {
     undone_.clear();
 }
 
-bool PictureHistory::undo(Canvas& canvas, SampleSettings& settings) {
-    return replay(canvas, settings, done_, undone_, &Step::before, &Step::settingsBefore);
+bool PictureHistory::undo(Canvas& canvas, WholeSound& sound) {
+    return replay(canvas, sound, done_, undone_, &Step::before, &Step::soundBefore);
 }
 
-bool PictureHistory::redo(Canvas& canvas, SampleSettings& settings) {
-    return replay(canvas, settings, undone_, done_, &Step::after, &Step::settingsAfter);
+bool PictureHistory::redo(Canvas& canvas, WholeSound& sound) {
+    return replay(canvas, sound, undone_, done_, &Step::after, &Step::soundAfter);
 }
 
-bool PictureHistory::replay(Canvas& canvas, SampleSettings& settings, std::deque<Step>& from,
+bool PictureHistory::replay(Canvas& canvas, WholeSound& sound, std::deque<Step>& from,
                             std::deque<Step>& to, QByteArray Step::*pixels,
-                            std::optional<SampleSettings> Step::*settingsThen) {
+                            std::optional<WholeSound> Step::*soundThen) {
     end(canvas);
     if (from.empty())
         return false;
@@ -85,15 +84,15 @@ bool PictureHistory::replay(Canvas& canvas, SampleSettings& settings, std::deque
     from.pop_back();
     if (!step.area.isEmpty())
         unpack(canvas, step.area, step.*pixels);
-    if (step.*settingsThen)
-        settings = *(step.*settingsThen);
+    if (step.*soundThen)
+        sound = *(step.*soundThen);
     to.push_back(std::move(step));
     return true;
 }
 
 void PictureHistory::clear() {
     open_.reset();
-    openSettings_.reset();
+    openSound_.reset();
     done_.clear();
     undone_.clear();
 }

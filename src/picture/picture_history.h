@@ -6,11 +6,24 @@
 #include <QByteArray>
 #include <QImage>
 #include <QRect>
+#include <QString>
 #include <cstddef>
 #include <deque>
 #include <optional>
 
 namespace ondulo {
+
+/// What a step that changes the sound as a whole carries beside its pixels: the settings, and
+/// what the window names the sound by (its picture and settings files, the line that says how
+/// near a fit came and the file it fitted), so that undo takes every one of them back.
+struct WholeSound {
+    SampleSettings settings;
+    QString pictureName;
+    QString settingsName;
+    QString fitLine;
+    QString fitSource;
+    bool operator==(const WholeSound&) const = default;
+};
 
 /// Undo and redo for the envelope picture. A step is whatever changed between `begin()` and
 /// `end()` (a stroke, a clear): only the smallest rectangle holding the changed pixels is kept,
@@ -20,19 +33,19 @@ public:
     /// Keeps at most `limit` steps; the oldest goes first.
     explicit PictureHistory(std::size_t limit = 100) : limit_(limit) {}
 
-    /// A step starts on `canvas` as it stands now, and on `settings` when given (a step that
+    /// A step starts on `canvas` as it stands now, and on `sound` when given (a step that
     /// changes the sound as a whole). A step still open is ended first.
-    void begin(const Canvas& canvas, const SampleSettings* settings = nullptr);
-    /// The open step ends with `canvas` (and `settings`) as they stand; a step that changed
+    void begin(const Canvas& canvas, const WholeSound* sound = nullptr);
+    /// The open step ends with `canvas` (and `sound`) as they stand; a step that changed
     /// nothing is dropped. A new step clears what could be redone.
-    void end(const Canvas& canvas, const SampleSettings* settings = nullptr);
+    void end(const Canvas& canvas, const WholeSound* sound = nullptr);
     bool isOpen() const { return open_.has_value(); }
 
-    /// Takes the last step back on `canvas`, and on `settings` when the step changed them;
-    /// false when there is none.
-    bool undo(Canvas& canvas, SampleSettings& settings);
-    /// Does the last undone step again on `canvas` (and `settings`); false when there is none.
-    bool redo(Canvas& canvas, SampleSettings& settings);
+    /// Takes the last step back on `canvas`, and on `sound` when the step changed it; false
+    /// when there is none.
+    bool undo(Canvas& canvas, WholeSound& sound);
+    /// Does the last undone step again on `canvas` (and `sound`); false when there is none.
+    bool redo(Canvas& canvas, WholeSound& sound);
 
     /// Forgets every step, as when another picture is opened.
     void clear();
@@ -44,22 +57,21 @@ public:
 private:
     struct Step {
         QRect area;
-        QByteArray before; ///< compressed pixels of `area` before the step
-        QByteArray after;  ///< and after it
-        std::optional<SampleSettings> settingsBefore; ///< when the step changed them
-        std::optional<SampleSettings> settingsAfter;
+        QByteArray before;                     ///< compressed pixels of `area` before the step
+        QByteArray after;                      ///< and after it
+        std::optional<WholeSound> soundBefore; ///< when the step changed it
+        std::optional<WholeSound> soundAfter;
     };
 
     /// Moves the last step of `from` to `to`, putting its `pixels` back on `canvas`.
-    bool replay(Canvas& canvas, SampleSettings& settings, std::deque<Step>& from,
-                std::deque<Step>& to, QByteArray Step::*pixels,
-                std::optional<SampleSettings> Step::*settingsThen);
+    bool replay(Canvas& canvas, WholeSound& sound, std::deque<Step>& from, std::deque<Step>& to,
+                QByteArray Step::*pixels, std::optional<WholeSound> Step::*soundThen);
     static QByteArray pack(const QImage& image, const QRect& area);
     static void unpack(Canvas& canvas, const QRect& area, const QByteArray& packed);
 
     std::size_t limit_;
     std::optional<QImage> open_;
-    std::optional<SampleSettings> openSettings_;
+    std::optional<WholeSound> openSound_;
     std::deque<Step> done_;
     std::deque<Step> undone_;
 };

@@ -8,6 +8,7 @@
 #include "window_fixture.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTreeWidget>
 #include <QtTest>
@@ -103,9 +104,18 @@ void TestLibrary::aChosenSoundIsOneStepAndKeepsTheLibrary() {
     QCOMPARE(window.PictureFileName, QString("tolling.bmp"));
     QCOMPARE(window.SettingsFileName, QString("tolling.set"));
     QVERIFY(f.get<QWidget>("BMP_sample")->grab().toImage() != before);
+    // Undone, the names go back with the picture and settings: a save then writes the earlier
+    // sound under its own names, not under the library sound's.
     window.undoPicture();
     QVERIFY(window.SampleSettings == settingsBefore);
     QCOMPARE(f.get<QWidget>("BMP_sample")->grab().toImage(), before);
+    QCOMPARE(window.PictureFileName, QString("default.bmp"));
+    QCOMPARE(window.SettingsFileName, QString("default.set"));
+    QCOMPARE(f.get<QLabel>("SETfilename")->text(), QString("Файл настроек: default.set"));
+    window.redoPicture();
+    QCOMPARE(window.PictureFileName, QString("tolling.bmp"));
+    QCOMPARE(window.SettingsFileName, QString("tolling.set"));
+    QVERIFY(window.SampleSettings.Duration == 3);
     // Saving writes into the working folder, never into the library.
     window.SaveBMPClick();
     window.SaveSETbuttonClick();

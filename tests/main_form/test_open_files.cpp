@@ -151,6 +151,13 @@ void TestOpenFiles::soundsOpenForAnalysis() {
     QCOMPARE(f_->window->SampleSettings.SampleRate, 22050);
     QCOMPARE(f_->window->SampleSettings.HarmonicCount, 2);
     QVERIFY(!QFile::exists(f_->folder.path("made-2.bmp"))); // not saved yet
+    // Undone, the name and the line go back with the picture and settings; redone, they return.
+    f_->window->undoPicture();
+    QVERIFY(f_->window->PictureFileName != f_->folder.path("made-2.bmp"));
+    QCOMPARE(f_->get<QLabel>("FitLine")->text(), QString());
+    f_->window->redoPicture();
+    QCOMPARE(f_->window->PictureFileName, f_->folder.path("made-2.bmp"));
+    QCOMPARE(f_->get<QLabel>("FitLine")->text(), QString("совпадение полное"));
     f_->window->StartClick();
     const QByteArray first = readFile(f_->folder.path("first.wav"));
     QCOMPARE(readFile(f_->folder.path("made-2.wav")).mid(44), first.mid(44));

@@ -321,7 +321,7 @@ void TestUndoReadout::keysInTheMiddleOfAStroke() {
 void TestUndoReadout::historyOfALargePictureStaysSmall() {
     ondulo::Canvas large(filled(ondulo::Canvas::kWhite).scaled(2000, 1500));
     ondulo::PictureHistory history;
-    ondulo::SampleSettings settings;
+    ondulo::WholeSound sound;
     for (int k = 0; k < 150; ++k) {
         history.begin(large);
         large.moveTo(k, 0);
@@ -335,7 +335,7 @@ void TestUndoReadout::historyOfALargePictureStaysSmall() {
     // 100 full copies would take 1.2 GB; what changed, compressed, takes well under 4 MB.
     QVERIFY2(history.memoryUsed() < 4 * 1024 * 1024,
              qPrintable(QString::number(history.memoryUsed())));
-    QVERIFY(history.undo(large, settings));
+    QVERIFY(history.undo(large, sound));
     QVERIFY(large.isBlack(149, 0));
 }
 
