@@ -79,8 +79,12 @@ void TestLibrary::theShippedLibraryMakesSounds() {
     const QList<ondulo::LibrarySound> sounds = ondulo::list_library({ONDULO_SOURCE_LIBRARY}, {});
     QVERIFY(sounds.size() >= 40);
     QSet<QString> categories;
+    QSet<QByteArray> pictures; // no two sounds drawn alike
     for (const ondulo::LibrarySound& sound : sounds) {
         categories.insert(sound.category);
+        const QByteArray pictureBytes = readFile(sound.picture);
+        QVERIFY2(!pictures.contains(pictureBytes), qPrintable(sound.picture));
+        pictures.insert(pictureBytes);
         ondulo::SampleSettings settings;
         ondulo::LoadSampleSettings(settings, sound.settings.toStdString());
         QVERIFY2(ondulo::plan_sound(settings).has_value(), qPrintable(sound.settings));

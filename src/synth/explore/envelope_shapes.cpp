@@ -65,10 +65,12 @@ EnvelopeLevels pulses(int count, double duty, double peak) {
     });
 }
 
-EnvelopeLevels ramps(int count, double peak) {
+EnvelopeLevels ramps(int count, double peak, double fall, double curve) {
     return sample([=](double x) {
-        const double phase = x * count - std::floor(x * count);
-        return phase < 0.02 ? peak * phase / 0.02 : peak * (1 - phase) / 0.98;
+        const double at = x * count;
+        const double phase = at - std::floor(at);
+        const double top = peak * std::pow(fall, std::min(std::floor(at), count - 1.0));
+        return phase < 0.02 ? top * phase / 0.02 : top * std::pow((1 - phase) / 0.98, curve);
     });
 }
 

@@ -25,8 +25,10 @@ EnvelopeLevels attack_decay(double attack, double decay, double peak);
 EnvelopeLevels swell(double top, double peak);
 /// `count` equal pulses, each up for `duty` of its period, with a short fade in and out.
 EnvelopeLevels pulses(int count, double duty, double peak);
-/// `count` ramps in a row, each falling from the peak to nothing.
-EnvelopeLevels ramps(int count, double peak);
+/// `count` ramps in a row, each falling from its peak to nothing, in a line (`curve` 1) or
+/// bowed (above 1: falling fast first): the first's peak is `peak`, and each next one's the one
+/// before it times `fall` (1: all alike).
+EnvelopeLevels ramps(int count, double peak, double fall = 1, double curve = 1);
 /// Noise-like jaggedness: every column moved by up to `depth` per cent, kept within 1..100
 /// where it sounded and silent where it was silent.
 void roughen(EnvelopeLevels& levels, int depth, ExploreRandom& random);

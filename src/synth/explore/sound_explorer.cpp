@@ -87,7 +87,9 @@ EnvelopeLevels shape(SoundCategory category, ExploreRandom& r) {
     case SoundCategory::Blip:
         return pulses(r.whole(1, 4), r.between(0.1, 0.35), 100);
     case SoundCategory::Laser:
-        return ramps(r.whole(1, 4), 100);
+        // Shots that fall each in a curve of its own, each weaker than the last: no two
+        // lasers of one count alike.
+        return ramps(r.whole(1, 4), 100, r.between(0.55, 1.0), r.between(1.0, 2.5));
     case SoundCategory::Swell:
         return swell(r.between(0.4, 0.85), 100);
     case SoundCategory::Hit: {
