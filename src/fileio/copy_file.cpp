@@ -15,14 +15,6 @@ namespace ondulo {
 
 namespace {
 
-struct Fd {
-    int fd;
-    ~Fd() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
 bool sameFile(int fd, const std::string& path) {
     struct stat a {};
     struct stat b {};
@@ -33,7 +25,7 @@ bool sameFile(int fd, const std::string& path) {
 } // namespace
 
 void copy_file_safely(const std::string& source, const std::string& destination) {
-    const Fd in{open_input_file(source)};
+    const FileDescriptor in{open_input_file(source)};
     if (in.fd < 0)
         throw StreamError::cannotOpen(source, errno);
     // The source is held open while it is copied: it cannot be its own destination.

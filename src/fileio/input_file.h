@@ -1,8 +1,18 @@
 #pragma once
 
 #include <string>
+#include <unistd.h>
 
 namespace ondulo {
+
+/// An open file descriptor, closed when it goes (-1: none).
+struct FileDescriptor {
+    int fd = -1;
+    ~FileDescriptor() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
 
 /// Opens `path` (the system's bytes) for reading, without ever waiting on it: what is not a
 /// regular file is refused before anything is read, so that a pipe nobody writes into, or a

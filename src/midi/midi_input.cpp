@@ -61,10 +61,15 @@ MidiInput::MidiInput(Listener& listener) : listener_(listener) {
 MidiInput::~MidiInput() {
     // Each input's thread ends with it, before the listener can go.
     connections_.clear();
+    stopWatching();
+}
+
+void MidiInput::stopWatching() {
 #ifdef ONDULO_HAVE_JACK
     if (watch_ != nullptr)
         jack_client_close(static_cast<jack_client_t*>(watch_));
 #endif
+    watch_ = nullptr;
 }
 
 // Where the system is a JACK server: a client of our own whose shutdown says the server went.
@@ -98,11 +103,7 @@ void MidiInput::letGoOfAll() {
         letGo(*connection);
     connections_.clear();
     probe_.reset();
-#ifdef ONDULO_HAVE_JACK
-    if (watch_ != nullptr)
-        jack_client_close(static_cast<jack_client_t*>(watch_));
-#endif
-    watch_ = nullptr;
+    stopWatching();
     serverGone_.store(false);
 }
 

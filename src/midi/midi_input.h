@@ -52,6 +52,7 @@ private:
     static void received(double sinceLast, std::vector<unsigned char>* message, void* connection);
     void open();
     void watchServer();
+    void stopWatching();
     /// Every source is let go, ending its notes; the system is looked for again.
     void letGoOfAll();
     void letGo(Connection& connection);

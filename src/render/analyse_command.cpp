@@ -114,11 +114,6 @@ int run_analyse(const RenderOptions& args, std::ostream& out, std::ostream& err,
             return fail(path + " is there already; name the files to write with "
                                "--write-settings and --write-picture, or give --force");
     }
-    // --harmonics is the most rows the fit may use.
-    SampleSettings most;
-    most.HarmonicCount = SampleSettings::kRows;
-    for (const SettingsOverride& change : args.overrides)
-        change(most);
 
     FitInput sound;
     try {
@@ -136,7 +131,7 @@ int run_analyse(const RenderOptions& args, std::ostream& out, std::ostream& err,
             err << "\r" << input << " " << static_cast<int>(fraction * 100) << "%" << std::flush;
             return true;
         };
-    const std::optional<SoundFit> fit = fit_sound(sound, most.HarmonicCount, progress);
+    const std::optional<SoundFit> fit = fit_sound(sound, args.fitRows(), progress);
     if (progress)
         err << "\n";
     try {

@@ -186,13 +186,9 @@ void checkAnalyse(const RenderOptions& o) {
         throw UsageError{"--write-settings and --write-picture name one file, " + *o.writeSettings +
                          "; give each a name of its own"};
     // The fit's rows: as many as the settings hold, at least one.
-    SampleSettings most;
-    most.HarmonicCount = SampleSettings::kRows;
-    for (const SettingsOverride& change : o.overrides)
-        change(most);
-    if (most.HarmonicCount < 1 || most.HarmonicCount > SampleSettings::kRows)
-        throw UsageError{"--harmonics " + std::to_string(most.HarmonicCount) +
-                         ": the fit uses 1 to 10 rows"};
+    const int rows = o.fitRows();
+    if (rows < 1 || rows > SampleSettings::kRows)
+        throw UsageError{"--harmonics " + std::to_string(rows) + ": the fit uses 1 to 10 rows"};
 }
 
 /// One option: its long name, its letter (0 for none), whether a value follows, and what it
@@ -340,6 +336,14 @@ void check(RenderOptions& o) {
 }
 
 } // namespace
+
+int RenderOptions::fitRows() const {
+    SampleSettings most;
+    most.HarmonicCount = SampleSettings::kRows;
+    for (const SettingsOverride& change : overrides)
+        change(most);
+    return most.HarmonicCount;
+}
 
 SoundFormat RenderOptions::outputFormat() const {
     if (output && !toStandardOutput()) {

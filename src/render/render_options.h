@@ -44,6 +44,8 @@ struct RenderOptions {
     bool toStandardOutput() const { return output && *output == "-"; }
     /// The format written: --output's extension, else --format, else WAV.
     SoundFormat outputFormat() const;
+    /// With --analyse: the most rows the fit may use, --harmonics or all ten.
+    int fitRows() const;
 };
 
 /// A command line that asks for nothing sensible: why, in one line.

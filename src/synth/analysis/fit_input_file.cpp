@@ -23,19 +23,6 @@ struct Closer {
     void operator()(SNDFILE* file) const { sf_close(file); }
 };
 
-// The descriptor the decoder reads, closed after it.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() { ::close(fd_); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int fd() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 bool eightBit(int format) {
     const int subtype = format & SF_FORMAT_SUBMASK;
     return subtype == SF_FORMAT_PCM_S8 || subtype == SF_FORMAT_PCM_U8;
@@ -73,10 +60,11 @@ std::int64_t promisedWavFrames(int fd, const SF_INFO& info) {
 
 FitInput read_fit_input(const std::string& path) {
     using Reason = FitInputError::Reason;
-    const int fd = open_input_file(path);
+    // The descriptor the decoder reads, closed after it.
+    const FileDescriptor descriptor{open_input_file(path)};
+    const int fd = descriptor.fd;
     if (fd < 0)
         throw FitInputError(Reason::Unopened, errno);
-    const Descriptor descriptor(fd);
     SF_INFO info{};
     const std::unique_ptr<SNDFILE, Closer> file(sf_open_fd(fd, SFM_READ, &info, SF_FALSE));
     if (!file)

@@ -70,22 +70,8 @@ bool InstrumentEngine::postFromOutside(int lane, const InstrumentEvent& event) {
 }
 
 void InstrumentEngine::settleOutside() {
-    for (int lane = 0; lane < kOutsideLanes; ++lane) {
-        auto& queue = outside_[static_cast<std::size_t>(lane)];
-        for (std::size_t n = 0; n < kLaneCapacity; ++n) {
-            const auto event = queue.take();
-            if (!event)
-                break;
-            keepWhileIdle(*event, lane);
-        }
-        auto& lost = lost_[static_cast<std::size_t>(lane)];
-        if (lost.load(std::memory_order_acquire)) {
-            while (const auto event = queue.take())
-                keepWhileIdle(*event, lane);
-            keepWhileIdle(InstrumentEvent::stop(), lane);
-            lost.store(false, std::memory_order_release);
-        }
-    }
+    for (int lane = 0; lane < kOutsideLanes; ++lane)
+        drainLane(lane, [this, lane](const InstrumentEvent& event) { keepWhileIdle(event, lane); });
 }
 
 // While no stream plays: a note held waits in the state for the next stream's sound; a
@@ -144,11 +130,13 @@ void InstrumentEngine::clear() {
     logCount_ = 0;
     // What waits from outside, and the sources' bends, outlive the stream: the keys held
     // sound in the next one.
-    auto kept = std::make_unique<State>();
-    kept->waitingCount = state_.waitingCount;
-    kept->waiting = state_.waiting;
-    kept->bend = state_.bend;
-    state_ = *kept;
+    const std::size_t waitingCount = state_.waitingCount;
+    const auto waiting = state_.waiting;
+    const auto bend = state_.bend;
+    state_ = {};
+    state_.waitingCount = waitingCount;
+    state_.waiting = waiting;
+    state_.bend = bend;
     history_.reset(history_.blockFrames());
     floor_ = rendered_;
     position_.store(0);
@@ -239,24 +227,29 @@ void InstrumentEngine::takeEvents(const StreamClock& clock, std::int64_t end) {
         takeLane(lane, false);
 }
 
-// At most what the lane holds: a source that keeps sending is taken up in the next block.
 // `ahead`: while rendering ahead of a rewinding stream, remembered for the next rewind.
 void InstrumentEngine::takeLane(int lane, bool ahead) {
+    drainLane(lane,
+              [this, lane, ahead](const InstrumentEvent& event) { place(event, lane, ahead); });
+}
+
+// What `lane` holds, each event to `take`: at most what it holds, so that a source that keeps
+// sending is taken up in the next block. A lane that had no room for a release is emptied,
+// then ends every note of its source; nothing more comes into it until its flag is down.
+template <typename Take> void InstrumentEngine::drainLane(int lane, Take&& take) {
     auto& queue = outside_[static_cast<std::size_t>(lane)];
     for (std::size_t n = 0; n < kLaneCapacity; ++n) {
         const auto event = queue.take();
         if (!event)
             break;
-        place(*event, lane, ahead);
+        take(*event);
     }
     auto& lost = lost_[static_cast<std::size_t>(lane)];
     if (!lost.load(std::memory_order_acquire))
         return;
-    // Nothing more comes into the lane until the flag is down: what it holds, then the end of
-    // every note of its source.
     while (const auto event = queue.take())
-        place(*event, lane, ahead);
-    place(InstrumentEvent::stop(), lane, ahead);
+        take(*event);
+    take(InstrumentEvent::stop());
     lost.store(false, std::memory_order_release);
 }
 

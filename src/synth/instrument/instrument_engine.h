@@ -153,6 +153,7 @@ private:
 
     void takeEvents(const StreamClock& clock, std::int64_t end);
     void takeLane(int lane, bool ahead);
+    template <typename Take> void drainLane(int lane, Take&& take);
     void place(const InstrumentEvent& event, int lane, bool ahead);
     void remember(const InstrumentEvent& event, int lane, std::int64_t frame);
     void placeAgain();
