@@ -1,10 +1,14 @@
-// Fitting sounds with the synthesis: round trips of sounds the synthesis made from random
-// settings and pictures, the SNR of sounds made elsewhere, and the time it takes.
+// Fitting sounds with the synthesis: round trips of sounds the synthesis made (from random
+// settings and pictures at 16 and 8 bits, the library's sounds, randomise's sounds of each
+// category), the SNR of sounds made elsewhere, and the time it takes.
 //
-// Usage: fit_bench [--sounds N] [--seed S]
+// Usage: fit_bench [--sounds N] [--category-sounds N] [--seed S] [--library DIR]
 // Prints Markdown tables (the README's) on standard output.
 
 #include "outside_sounds.h"
+#include "picture/bitmap_file.h"
+#include "picture/canvas.h"
+#include "settings/settings_file.h"
 #include "synth/analysis/sound_fit.h"
 #include "synth/explore/explore_random.h"
 #include "synth/explore/sound_explorer.h"
@@ -15,6 +19,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -23,28 +29,35 @@ using namespace ondulo;
 
 namespace {
 
-int argument(int argc, char** argv, const char* name, int fallback) {
+const char* argument(int argc, char** argv, const char* name, const char* fallback) {
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], name) == 0)
-            return std::atoi(argv[i + 1]);
+            return argv[i + 1];
     return fallback;
 }
 
+int number(int argc, char** argv, const char* name, int fallback) {
+    const char* given = argument(argc, argv, name, nullptr);
+    return given != nullptr ? std::atoi(given) : fallback;
+}
+
+// The first channel of the sound, as the file's samples (8-bit ones centred on 0).
 std::vector<double> made(const ExploredSound& sound) {
     const SoundPlan plan = *plan_sound(sound.settings);
+    const int bits = sound.settings.BitsPerSample;
     std::vector<double> samples;
-    Synthesizer(sound.settings, plan, envelope_nodes(sound.levels, 16))
+    Synthesizer(sound.settings, plan, envelope_nodes(sound.levels, bits))
         .runWide([&](const std::int32_t* wide, std::size_t count) {
             for (std::size_t i = 0; i < count; i += static_cast<std::size_t>(plan.channels))
-                samples.push_back(wide[i] >> 16);
+                samples.push_back(wide[i] >> (bits == 8 ? 24 : 16));
         });
     return samples;
 }
 
-// Random settings (16-bit, mono or stereo, 11025–44100 Hz, 1–3 s, 1–10 rows at whole hertz up
-// to 8 kHz, levels adding up to at most 95 %, so nothing wraps around) and a random picture
-// drawn by one of randomise's categories.
-ExploredSound randomSound(ExploreRandom& random) {
+// Random settings (16-bit or 8-bit, mono or stereo, 11025–44100 Hz, 1–3 s, 1–10 rows at whole
+// hertz up to 8 kHz, levels adding up to at most 95 %, so nothing wraps around) and a random
+// picture drawn by one of randomise's categories.
+ExploredSound randomSound(ExploreRandom& random, int bits) {
     ExploredSound sound;
     sound.settings.Channels = 1;
     randomise(sound, kSoundCategories[random.whole(0, std::size(kSoundCategories) - 1)], {},
@@ -53,7 +66,7 @@ ExploredSound randomSound(ExploreRandom& random) {
     static constexpr int kRates[] = {11025, 22050, 32000, 44100};
     s.SampleRate = kRates[random.whole(0, 3)];
     s.Channels = random.whole(1, 2);
-    s.BitsPerSample = 16;
+    s.BitsPerSample = bits;
     s.Duration = random.whole(1, 3);
     s.HarmonicCount = random.whole(1, 10);
     int left = 95;
@@ -73,41 +86,88 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-} // namespace
+// The library's sounds: each settings file with the picture beside it.
+std::vector<ExploredSound> librarySounds(const std::string& folder) {
+    std::vector<std::filesystem::path> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
+        if (entry.path().extension() == ".set")
+            names.push_back(entry.path());
+    std::sort(names.begin(), names.end());
+    std::vector<ExploredSound> sounds;
+    for (const std::filesystem::path& name : names) {
+        ExploredSound sound;
+        LoadSampleSettings(sound.settings, name.string());
+        const Canvas canvas(load_bitmap(
+            QString::fromStdString(std::filesystem::path(name).replace_extension(".bmp"))));
+        sound.levels = envelope_levels(canvas.blackMask());
+        sounds.push_back(sound);
+    }
+    return sounds;
+}
 
-int main(int argc, char** argv) {
-    const int count = argument(argc, argv, "--sounds", 200);
-    ExploreRandom random(static_cast<std::uint64_t>(argument(argc, argv, "--seed", 1)));
+// One row of the round trips' table: each sound made, fitted and compared.
+void roundTrips(const char* what, int count, const std::function<ExploredSound(int)>& sound) {
     int exact = 0;
     double fitSeconds = 0, soundSeconds = 0;
     std::vector<double> others;
     for (int k = 0; k < count; ++k) {
-        const ExploredSound sound = randomSound(random);
-        const std::vector<double> original = made(sound);
+        const ExploredSound original = sound(k);
+        const std::vector<double> samples = made(original);
+        const SampleSettings& s = original.settings;
         const auto start = std::chrono::steady_clock::now();
         const std::optional<SoundFit> fit =
-            fit_sound({original, sound.settings.SampleRate, sound.settings.Channels, 16});
+            fit_sound({samples, s.SampleRate, s.Channels, s.BitsPerSample});
         fitSeconds += secondsSince(start);
-        soundSeconds += static_cast<double>(original.size()) / sound.settings.SampleRate;
+        soundSeconds += static_cast<double>(samples.size()) / s.SampleRate;
         if (fit->exact)
             ++exact;
         else
             others.push_back(fit->snrDb);
     }
     std::sort(others.begin(), others.end());
-    std::printf("| round trips | byte-identical | the rest's SNR (lowest, median) | fit time per "
-                "second of sound | goal |\n");
-    std::printf("|---|---|---|---|---|\n");
     char rest[64] = "-";
     if (!others.empty())
         std::snprintf(rest, sizeof rest, "%.1f dB, %.1f dB", others.front(),
                       others[others.size() / 2]);
-    std::printf("| %d | %d (%.1f %%) | %s | %.2f s | >= 95 %% |\n", count, exact,
-                100.0 * exact / count, rest, fitSeconds / std::max(soundSeconds, 1e-9));
+    std::printf("| %s | %d | %d (%.1f %%) | %s | %.2f s |\n", what, count, exact,
+                100.0 * exact / std::max(count, 1), rest,
+                fitSeconds / std::max(soundSeconds, 1e-9));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int count = number(argc, argv, "--sounds", 200);
+    const int perCategory = number(argc, argv, "--category-sounds", 100);
+    const std::uint64_t seed = static_cast<std::uint64_t>(number(argc, argv, "--seed", 1));
+    std::printf("| sounds | round trips | byte-identical | the rest's SNR (lowest, median) | fit "
+                "time per second of sound |\n|---|---|---|---|---|\n");
+    for (const int bits : {16, 8}) {
+        ExploreRandom random(seed);
+        const std::string what = "random, " + std::to_string(bits) + "-bit";
+        roundTrips(what.c_str(), count, [&](int) { return randomSound(random, bits); });
+    }
+    const std::vector<ExploredSound> library =
+        librarySounds(argument(argc, argv, "--library", ONDULO_SOURCE_LIBRARY));
+    roundTrips("the library", static_cast<int>(library.size()),
+               [&](int k) { return library[static_cast<std::size_t>(k)]; });
+    for (const SoundCategory category : kSoundCategories) {
+        ExploreRandom random(seed);
+        const std::string what = "randomise, " + std::string(category_key(category));
+        roundTrips(what.c_str(), perCategory, [&](int) {
+            ExploredSound sound;
+            sound.settings = first_start_settings();
+            randomise(sound, category, {}, random);
+            return sound;
+        });
+    }
 
     std::printf(
         "\n| sound from elsewhere (44100 Hz, 1 s) | SNR | fit time | said |\n|---|---|---|---|\n");
-    for (const char* kind : {"pluck", "instant", "apart", "vibrato", "bell", "noise"}) {
+    for (const char* kind : {"pluck", "instant", "apart", "vibrato", "bell", "noise", "pink",
+                             "brown", "sweep", "voice", "shutter"}) {
         const std::vector<double> x = outside_sound(kind, 44100);
         const auto start = std::chrono::steady_clock::now();
         const std::optional<SoundFit> fit = fit_sound({x, 44100, 1, 16});
@@ -116,7 +176,9 @@ int main(int argc, char** argv) {
         for (const auto& [shown, word] :
              {std::pair{fit->shortfalls.noise, "noise"},
               std::pair{fit->shortfalls.partialsApart, "partials apart"},
-              std::pair{fit->shortfalls.startAboveZero, "start above zero"}})
+              std::pair{fit->shortfalls.startAboveZero, "start above zero"},
+              std::pair{fit->shortfalls.pitchMoving, "pitch moving"},
+              std::pair{fit->shortfalls.littleFits, "too little fits"}})
             if (shown)
                 said += (said.empty() ? "" : ", ") + std::string(word);
         std::printf("| %s | %.1f dB | %.2f s | %s |\n", kind, fit->snrDb, seconds, said.c_str());

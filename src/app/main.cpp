@@ -1,6 +1,7 @@
 #include "look/look.h"
 #include "main_form/main_form.h"
 #include "main_form/user_dialogs.h"
+#include "qt_path/local_path.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -37,8 +38,11 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QStringLiteral(ONDULO_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("org.example.ondulo"));
     ondulo::look::installToolkitTranslations();
-    // What the toolkit left of the arguments: its own options are gone.
-    QStringList files = QApplication::arguments().mid(1);
+    // What the toolkit left of the arguments (its own options are gone), as the system's
+    // bytes: a name that is no UTF-8 still opens.
+    QStringList files;
+    for (int i = 1; i < argc; ++i)
+        files << ondulo::from_local_path(argv[i]);
     for (const QString& arg : files) {
         if (arg.startsWith(QLatin1Char('-')) && arg != QLatin1String("-")) {
             std::fprintf(stderr, "ondulo: unknown option %s\n%s", qPrintable(arg), kUsage);

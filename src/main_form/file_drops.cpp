@@ -1,5 +1,7 @@
 #include "main_form/file_drops.h"
 
+#include "qt_path/local_path.h"
+
 #include <QApplication>
 #include <QDropEvent>
 #include <QMimeData>
@@ -19,7 +21,12 @@ FileDrops::FileDrops(QWidget* window, Open open)
 QStringList FileDrops::filesIn(const QMimeData& data) {
     QStringList files;
     for (const QUrl& url : data.urls())
-        if (url.isLocalFile())
+        if (url.isLocalFile() && url.host().isEmpty())
+            // The path's bytes as the URL encodes them: a name that is no UTF-8 stays its own.
+            files << from_local_path(
+                QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())
+                    .toStdString());
+        else if (url.isLocalFile())
             files << url.toLocalFile();
     return files;
 }

@@ -50,6 +50,7 @@
 #include <QTextEdit>
 #include <QToolTip>
 #include <cmath>
+#include <filesystem>
 #include <optional>
 #include <random>
 
@@ -993,7 +994,8 @@ void TF1::openSound(const QString& fileName) {
 void TF1::openFiles(const QStringList& fileNames, bool analyse) {
     for (const QString& given : fileNames) {
         // A full path, as the open dialogs give: the sound of a picture then lies beside it.
-        const QString fileName = QFileInfo(given).absoluteFilePath();
+        const QString fileName = ondulo::from_local_path(
+            std::filesystem::absolute(ondulo::to_local_path(given)).lexically_normal().string());
         const std::string extension = extensionOf(fileName);
         if (extension == ".bmp")
             openPicture(fileName);
@@ -1025,13 +1027,15 @@ void TF1::analyseSound(const QString& fileName) {
     if (!analysis.fit)
         return; // refused, or stopped: nothing changes
     // Named beside the sound, not yet saved; a picture already there keeps its name to itself.
-    const QFileInfo sound(fileName);
-    QString picture = sound.dir().filePath(sound.completeBaseName() + QStringLiteral(".bmp"));
-    for (int k = 2; QFileInfo::exists(picture); ++k)
-        picture =
-            sound.dir().filePath(QStringLiteral("%1-%2.bmp").arg(sound.completeBaseName()).arg(k));
+    // The name's own bytes, whatever they are: a name that is no UTF-8 is still its own.
+    const std::string sound = ondulo::to_local_path(fileName);
+    const std::string stem = sound.substr(0, sound.size() - ondulo::extension_of(sound).size());
+    std::string picture = stem + ".bmp";
+    std::error_code error;
+    for (int k = 2; std::filesystem::exists(picture, error); ++k)
+        picture = stem + "-" + std::to_string(k) + ".bmp";
     replaceWholeSound(analysis.fit->sound, true, [&](ondulo::WholeSound& named) {
-        named.pictureName = picture;
+        named.pictureName = ondulo::from_local_path(picture);
         named.fitLine = ondulo::fit_quality_text(*analysis.fit);
         named.fitSource = QDir::toNativeSeparators(fileName);
     });

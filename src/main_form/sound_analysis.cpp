@@ -51,10 +51,11 @@ QString refusalText(const FitInputError& error, const QString& fileName) {
             .arg(name, value)
             .arg(kPictureColumns);
     case FitInputError::Reason::TooLong:
-        return QStringLiteral("Звук %1 слишком длинный для анализа: %2 с, а анализируются звуки "
-                              "не длиннее %3 с")
+        return QStringLiteral("Звук %1 слишком длинный для анализа (кадров: %2), а "
+                              "анализируются звуки не длиннее %3 кадров (%4 с при 44100 Гц)")
             .arg(name, value)
-            .arg(kLongestFitSeconds);
+            .arg(kLongestFitFrames)
+            .arg(kLongestFitFrames / 44100);
     case FitInputError::Reason::NotFinite:
         return QStringLiteral("Звук %1 не открыт для анализа: в кадре %2 отсчёт — не число")
             .arg(name, value);
@@ -115,9 +116,18 @@ SoundAnalysis analyse_sound_file(QWidget* parent, const QString& fileName) {
 }
 
 QString fit_quality_text(const SoundFit& fit) {
-    QString text = fit.exact ? QStringLiteral("совпадение полное")
-                             : QStringLiteral("совпадение %1 дБ")
-                                   .arg(QLocale(QLocale::Russian).toString(fit.snrDb, 'f', 1));
+    const QLocale russian(QLocale::Russian);
+    QString text =
+        fit.exact ? QStringLiteral("совпадение полное")
+                  : QStringLiteral("совпадение %1 дБ").arg(russian.toString(fit.snrDb, 'f', 1));
+    // Worse than silence: no fit at all.
+    if (!fit.exact && !(fit.snrDb > 0))
+        text = QStringLiteral("ничего из этого звука не передаётся");
+    else if (!fit.exact && fit.shortfalls.littleFits)
+        text += QStringLiteral(" — передаётся слишком мало звука");
+    if (fit.inputGainDb < 0)
+        text += QStringLiteral("; звук громче полной шкалы, подобран на %1 дБ тише")
+                    .arg(russian.toString(-fit.inputGainDb, 'f', 1));
     QStringList lacks;
     if (fit.shortfalls.noise)
         lacks << QStringLiteral("шум");
@@ -125,6 +135,8 @@ QString fit_quality_text(const SoundFit& fit) {
         lacks << QStringLiteral("тоны, затухающие по-разному");
     if (fit.shortfalls.startAboveZero)
         lacks << QStringLiteral("начало не с нуля");
+    if (fit.shortfalls.pitchMoving)
+        lacks << QStringLiteral("меняющаяся высота тона");
     if (!lacks.isEmpty())
         text += QStringLiteral("; не передаются: ") + lacks.join(QStringLiteral(", "));
     return text;

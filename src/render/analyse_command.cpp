@@ -32,8 +32,9 @@ std::string refusalText(const FitInputError& error) {
         return "the sound is too short to fit: " + value + " frames, and the picture has " +
                std::to_string(kPictureColumns) + " columns";
     case FitInputError::Reason::TooLong:
-        return "the sound is too long to fit: " + value + " s, and at most " +
-               std::to_string(kLongestFitSeconds) + " s are fitted";
+        return "the sound is too long to fit: " + value + " frames, and at most " +
+               std::to_string(kLongestFitFrames) + " frames (" +
+               std::to_string(kLongestFitFrames / 44100) + " s at 44100 Hz) are fitted";
     case FitInputError::Reason::RateUnheld:
         return "a sample rate of " + value + " Hz cannot be held in the settings";
     case FitInputError::Reason::NotFinite:
@@ -50,6 +51,8 @@ std::vector<std::string> shortfallWords(const FitShortfalls& s) {
         words.emplace_back("partials decaying apart");
     if (s.startAboveZero)
         words.emplace_back("a start above zero");
+    if (s.pitchMoving)
+        words.emplace_back("pitch moving");
     return words;
 }
 
@@ -59,7 +62,9 @@ std::string snrText(const SoundFit& fit) {
         return "nothing of this sound can be made";
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", fit.snrDb);
-    return fit.exact ? "exact" : std::string("SNR ") + text + " dB";
+    return fit.exact ? "exact"
+                     : std::string("SNR ") + text + " dB" +
+                           (fit.shortfalls.littleFits ? " (too little of this sound fits)" : "");
 }
 
 std::string jsonReport(const std::string& input, const std::string& settings,
@@ -69,6 +74,8 @@ std::string jsonReport(const std::string& input, const std::string& settings,
     char snr[32] = "null";
     if (!fit.exact && std::isfinite(fit.snrDb))
         std::snprintf(snr, sizeof snr, "%.2f", fit.snrDb);
+    char gain[32];
+    std::snprintf(gain, sizeof gain, "%.2f", fit.inputGainDb);
     std::string rows;
     for (int r = 0; r < s.HarmonicCount; ++r) {
         const Harmonic& h = s.Harmonics[static_cast<std::size_t>(r)];
@@ -85,7 +92,9 @@ std::string jsonReport(const std::string& input, const std::string& settings,
            ",\"channels\":" + std::to_string(s.Channels) +
            ",\"bits\":" + std::to_string(s.BitsPerSample) +
            ",\"duration\":" + std::to_string(s.Duration) + ",\"rows\":[" + rows +
-           "],\"not_carried\":[" + lacks + "],\"error\":null,\"exit\":0}\n";
+           "],\"not_carried\":[" + lacks +
+           "],\"too_little_fits\":" + (fit.shortfalls.littleFits ? "true" : "false") +
+           ",\"input_gain_db\":" + gain + ",\"error\":null,\"exit\":0}\n";
 }
 
 std::string jsonError(const std::string& input, const std::string& error) {
@@ -125,6 +134,12 @@ int run_analyse(const RenderOptions& args, std::ostream& out, std::ostream& err,
         err << "ondulo-render: warning: " << input << ": the file is cut short: its header says "
             << sound.promisedFrames << " frames, " << sound.samples.size()
             << " are there; the analysis takes those\n";
+    if (sound.gainDb < 0 && !args.quiet) {
+        char gain[32];
+        std::snprintf(gain, sizeof gain, "%.1f", -sound.gainDb);
+        err << "ondulo-render: warning: " << input
+            << ": the sound goes beyond full scale; it is fitted " << gain << " dB quieter\n";
+    }
     FitProgress progress;
     if (showProgress && !args.quiet)
         progress = [&err, &input](double fraction) {

@@ -66,6 +66,18 @@ bool writeSound(const QString& path, int rate, int channels, sf_count_t frames, 
 
 } // namespace
 
+namespace ondulo {
+// What a fit says it lacks, as a failed comparison shows it.
+char* toString(const FitShortfalls& s) {
+    return QTest::toString(QStringLiteral("noise %1, apart %2, start %3, pitch %4, little %5")
+                               .arg(s.noise)
+                               .arg(s.partialsApart)
+                               .arg(s.startAboveZero)
+                               .arg(s.pitchMoving)
+                               .arg(s.littleFits));
+}
+} // namespace ondulo
+
 class TestSoundFit : public QObject {
     Q_OBJECT
 private slots:
@@ -123,7 +135,18 @@ void TestSoundFit::soundsFromElsewhere_data() {
         << "instant" << 12.0 << 40.0 << FitShortfalls{false, false, true};
     QTest::newRow("partials decaying apart")
         << "apart" << 8.0 << 30.0 << FitShortfalls{false, true, false};
-    QTest::newRow("noise") << "noise" << -1.0 << 3.0 << FitShortfalls{true, false, true};
+    QTest::newRow("noise") << "noise" << -1.0 << 3.0
+                           << FitShortfalls{true, false, true, false, true};
+    QTest::newRow("pink noise") << "pink" << -1.0 << 6.0
+                                << FitShortfalls{true, false, false, false, true};
+    QTest::newRow("brown noise") << "brown" << -1.0 << 6.0
+                                 << FitShortfalls{true, false, false, false, true};
+    QTest::newRow("a sweep") << "sweep" << -1.0 << 6.0
+                             << FitShortfalls{false, false, false, true, true};
+    QTest::newRow("a voice") << "voice" << -1.0 << 6.0
+                             << FitShortfalls{false, false, false, true, true};
+    QTest::newRow("a shutter") << "shutter" << -1.0 << 6.0
+                               << FitShortfalls{true, false, false, false, true};
 }
 
 // Sounds the settings cannot carry exactly come as near as their kind allows, and what they
@@ -183,7 +206,10 @@ void TestSoundFit::badFilesRefused_data() {
     QTest::newRow("empty") << "empty" << int(Reason::NotSound) << qint64(0);
     QTest::newRow("0 frames") << "0" << int(Reason::NoFrames) << qint64(0);
     QTest::newRow("1 frame") << "1" << int(Reason::TooShort) << qint64(1);
-    QTest::newRow("10 hours") << "10h" << int(Reason::TooLong) << qint64(36000);
+    QTest::newRow("10 hours") << "10h" << int(Reason::TooLong) << qint64(441 * 36000);
+    // The bound is in frames: a short sound at a high rate is as long as a long one.
+    QTest::newRow("30 s at 384 kHz") << "30s384k" << int(Reason::TooLong) << qint64(384000 * 30);
+    QTest::newRow("over by one") << "over" << int(Reason::TooLong) << qint64(kLongestFitFrames + 1);
     QTest::newRow("100 Hz") << "100Hz" << int(Reason::RateUnheld) << qint64(100);
 }
 
@@ -201,6 +227,10 @@ void TestSoundFit::badFilesRefused() {
             file.write("RIFF? no, a list of things to do\n");
     } else if (kind == "10h") {
         QVERIFY(writeSound(path, 441, 1, 441 * 36000, wav8));
+    } else if (kind == "30s384k") {
+        QVERIFY(writeSound(path, 384000, 1, 384000 * 30, wav8));
+    } else if (kind == "over") {
+        QVERIFY(writeSound(path, 44100, 1, kLongestFitFrames + 1, wav8));
     } else if (kind == "100Hz") {
         QVERIFY(writeSound(path, 100, 1, 1000, wav8));
     } else {

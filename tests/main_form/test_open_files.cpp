@@ -1,6 +1,8 @@
 #include "bmp_fixture.h"
 #include "main_form/picture_box.h"
+#include "qt_path/local_path.h"
 #include "settings/settings_file.h"
+#include "window_drag.h"
 #include "window_fixture.h"
 
 #include <QLabel>
@@ -9,6 +11,7 @@
 #include <QPushButton>
 #include <QUrl>
 #include <QtTest>
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace {
@@ -30,6 +33,9 @@ private slots:
     void missingFilesFailAsTheCommandsDo();
     void soundsOpenForAnalysis_data();
     void soundsOpenForAnalysis();
+    void namesKeepTheirBytes_data();
+    void namesKeepTheirBytes();
+    void namesThatAreNoUtf8Open();
     void helpAndVersionNeedNoDisplay_data();
     void helpAndVersionNeedNoDisplay();
 
@@ -176,6 +182,80 @@ void TestOpenFiles::soundsOpenForAnalysis() {
              qPrintable(f_->dialogs.errors[1]));
     QVERIFY(f_->window->SampleSettings == before);
     QCOMPARE(f_->window->PictureFileName, f_->folder.path("made-2.bmp"));
+}
+
+void TestOpenFiles::namesKeepTheirBytes_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("UTF-8") << QByteArray("/tmp/звук ♪ 𝄞.bmp");
+    QTest::newRow("Latin-1") << QByteArray("/tmp/d\xe9"
+                                           "f.flac");
+    QTest::newRow("two bytes apart") << QByteArray("\xff\xfe"
+                                                   ".set");
+    QTest::newRow("overlong slash") << QByteArray("a\xc0\xaf"
+                                                  "b");
+    QTest::newRow("cut short") << QByteArray("x\xe2\x82");
+    QTest::newRow("a surrogate") << QByteArray("\xed\xa0\x80"
+                                               ".wav");
+    QTest::newRow("beyond Unicode") << QByteArray("\xf4\x90\x80\x80");
+}
+
+// A name read from the system is given back byte for byte, whatever its bytes; one that is
+// UTF-8 reads as its text.
+void TestOpenFiles::namesKeepTheirBytes() {
+    QFETCH(QByteArray, bytes);
+    const QString text = ondulo::from_local_path(bytes.toStdString());
+    QCOMPARE(QByteArray::fromStdString(ondulo::to_local_path(text)), bytes);
+    if (QString::fromUtf8(bytes).toUtf8() == bytes)
+        QCOMPARE(text, QString::fromUtf8(bytes));
+}
+
+// Sounds named in another encoding (a byte that is no UTF-8) open from a drop, are analysed,
+// and their pictures are saved beside each under its own name: two names that differ only in
+// that byte never share a picture. A picture under such a name opens from the command line's
+// text, and Start writes its sound beside it.
+void TestOpenFiles::namesThatAreNoUtf8Open() {
+    writePicture("made.bmp");
+    QProcess render;
+    render.setWorkingDirectory(f_->folder.path());
+    render.start(ONDULO_RENDER, {"-q", "-o", "made.flac", "made.bmp"});
+    QVERIFY(render.waitForFinished(30000) && render.exitCode() == 0);
+    const std::string folder =
+        f_->folder.stdPath("made.flac")
+            .substr(0, f_->folder.stdPath("made.flac").size() - std::string("made.flac").size());
+    // Qt lists no name that is no UTF-8, so the folder's own removal would leave these behind.
+    const auto removeNames = qScopeGuard([&folder] {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+            std::filesystem::remove(entry.path(), error);
+    });
+    TF1& window = *f_->window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (const std::string name : {"d\xe9"
+                                   "f",
+                                   "d\xe8"
+                                   "f"}) {
+        std::filesystem::copy_file(folder + "made.flac", folder + name + ".flac");
+        QMimeData mime;
+        mime.setData("text/uri-list",
+                     "file://" +
+                         QByteArray::fromStdString(folder + name + ".flac").toPercentEncoding("/") +
+                         "\r\n");
+        QVERIFY(dragAndDrop(window, window.rect().center(), mime));
+        QVERIFY2(f_->dialogs.errors.isEmpty(), qPrintable(f_->dialogs.errors.join(';')));
+        QCOMPARE(ondulo::to_local_path(window.PictureFileName), folder + name + ".bmp");
+        window.SaveBMPClick();
+        QVERIFY(std::filesystem::is_regular_file(folder + name + ".bmp"));
+    }
+    std::filesystem::remove(folder + "made.bmp");
+    window.openFiles({ondulo::from_local_path(folder + "d\xe9"
+                                                       "f.bmp")});
+    QVERIFY2(f_->dialogs.errors.isEmpty(), qPrintable(f_->dialogs.errors.join(';')));
+    QCOMPARE(ondulo::to_local_path(window.PictureFileName), folder + "d\xe9"
+                                                                     "f.bmp");
+    window.StartClick();
+    QVERIFY(std::filesystem::is_regular_file(folder + "d\xe9"
+                                                      "f.wav"));
 }
 
 void TestOpenFiles::helpAndVersionNeedNoDisplay_data() {

@@ -5,6 +5,7 @@
 #include "work_folder.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -147,6 +148,8 @@ private slots:
     void analyse();
     void analyseKeepsNamesAsBytes();
     void analyseSaysACutShortFile();
+    void analyseKeepsToTheSettingsRanges_data();
+    void analyseKeepsToTheSettingsRanges();
     void analyseRefusesWhatIsNoFile_data();
     void analyseRefusesWhatIsNoFile();
     void usageErrors_data();
@@ -408,6 +411,87 @@ void TestRender::analyseRefusesWhatIsNoFile() {
     QCOMPARE(run.code, 1);
     QCOMPARE(QString::fromUtf8(run.err), error);
     QCOMPARE(folder.entries(), before);
+}
+
+void TestRender::analyseKeepsToTheSettingsRanges_data() {
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("duration"); // the fitted seconds
+    QTest::addColumn<double>("lowestDb");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("a constant") << 44100 << 1.0 << "dc" << 1 << -100.0 << "";
+    QTest::newRow("a tone over a slow swell") << 44100 << 1.0 << "swell" << 1 << -100.0 << "";
+    QTest::newRow("a tone at 1e30")
+        << 22050 << 1.0 << "huge" << 1 << 25.0 << "the sound goes beyond full scale; it is fitted";
+    // 2 s at 48 kHz: two seconds of settings make 95 697 frames, three hold all 96 000.
+    QTest::newRow("2 s at 48 kHz") << 48000 << 2.0 << "tone" << 3 << 25.0 << "";
+    QTest::newRow("0.5 s at 48 kHz") << 48000 << 0.5 << "tone" << 1 << 25.0 << "";
+}
+
+// Whatever a file holds, the fitted rows keep to what settings mean: levels of 0 to 100 %,
+// frequencies from 1 Hz to below half the rate, and a sound that never goes beyond full scale
+// (never wraps around); a sound beyond full scale is fitted quieter, and said so; the duration
+// holds every frame; a fit worse than silence is said to be none.
+void TestRender::analyseKeepsToTheSettingsRanges() {
+    QFETCH(int, rate);
+    QFETCH(double, seconds);
+    QFETCH(QString, kind);
+    QFETCH(int, duration);
+    QFETCH(double, lowestDb);
+    QFETCH(QString, warning);
+    WorkFolder folder;
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(folder.stdPath("in.wav").c_str(), SFM_WRITE, &info);
+    QVERIFY(file != nullptr);
+    std::vector<float> samples(static_cast<std::size_t>(rate * seconds));
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+        const double t = static_cast<double>(k) / rate;
+        const double tone = std::sin(2 * M_PI * 440 * t) * std::min(1.0, t / 0.01);
+        double v = 0.4 * tone;
+        if (kind == "dc")
+            v = 0.5;
+        else if (kind == "swell")
+            v = 0.3 + 0.3 * std::sin(2 * M_PI * 2 * t) + 0.1 * tone;
+        else if (kind == "huge")
+            v = 1e30 * tone;
+        samples[k] = static_cast<float>(v);
+    }
+    QCOMPARE(sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size())),
+             static_cast<sf_count_t>(samples.size()));
+    sf_close(file);
+
+    const Run run = render({"--analyse", "in.wav", "--json"});
+    QCOMPARE(run.code, 0);
+    if (warning.isEmpty())
+        QVERIFY2(run.err.isEmpty(), run.err);
+    else
+        QVERIFY2(run.err.contains(warning.toUtf8()), run.err);
+    QJsonParseError error{};
+    const QJsonObject fit = QJsonDocument::fromJson(run.out, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(fit["duration"].toInt(), duration);
+    QCOMPARE(fit["input_gain_db"].toDouble() < 0, !warning.isEmpty());
+    for (const QJsonValue row : fit["rows"].toArray()) {
+        const int amplitude = row["amplitude"].toInt();
+        const int frequency = row["frequency"].toInt();
+        QVERIFY2(amplitude >= 0 && amplitude <= 100, qPrintable(QString::number(amplitude)));
+        QVERIFY2(frequency >= 1 && 2 * frequency < rate, qPrintable(QString::number(frequency)));
+    }
+    QCOMPARE(render({"-q", "-s", "in.set", "-o", "made.wav", "in.bmp"}).code, 0);
+    const std::vector<short> made = decode(folder.path("made.wav")).samples;
+    QVERIFY(!made.empty());
+    for (std::size_t k = 1; k < made.size(); ++k)
+        QVERIFY2(std::abs(made[k] - made[k - 1]) < 49152, qPrintable(QString::number(k)));
+    const QJsonValue snr = fit["snr_db"];
+    QVERIFY2(snr.toDouble() >= lowestDb, qPrintable(QString::number(snr.toDouble())));
+    // What is said of a fit no better than silence: none.
+    const Run said = render({"--analyse", "in.wav", "--force"});
+    QCOMPARE(said.code, 0);
+    QCOMPARE(said.out.contains("nothing of this sound can be made"), snr.toDouble() <= 0);
 }
 
 void TestRender::usageErrors_data() {

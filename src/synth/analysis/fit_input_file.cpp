@@ -5,6 +5,7 @@
 #include "synth/envelope_nodes.h"
 #include "synth/sound_plan.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -83,8 +84,10 @@ FitInput read_fit_input(const std::string& path) {
         throw FitInputError(Reason::RateUnheld, info.samplerate);
     // A length the file does not know (a stream) is counted while reading.
     const bool known = info.frames > 0 && info.frames < SF_COUNT_MAX;
-    if (known && info.frames > std::int64_t{kLongestFitSeconds} * info.samplerate)
-        throw FitInputError(Reason::TooLong, info.frames / info.samplerate);
+    if (known && info.frames > kLongestFitFrames)
+        throw FitInputError(Reason::TooLong, info.frames);
+    if (known)
+        input.samples.reserve(static_cast<std::size_t>(info.frames));
 
     const double scale = input.bits == 8 ? 128.0 : 32768.0;
     const auto channels = static_cast<std::size_t>(info.channels);
@@ -103,14 +106,22 @@ FitInput read_fit_input(const std::string& path) {
                                     static_cast<std::int64_t>(input.samples.size()));
             input.samples.push_back(sum / static_cast<double>(channels) * scale);
         }
-        if (input.samples.size() >
-            static_cast<std::size_t>(kLongestFitSeconds) * static_cast<std::size_t>(input.rate))
-            throw FitInputError(Reason::TooLong,
-                                static_cast<std::int64_t>(input.samples.size()) / input.rate);
+        if (input.samples.size() > static_cast<std::size_t>(kLongestFitFrames))
+            throw FitInputError(Reason::TooLong, static_cast<std::int64_t>(input.samples.size()));
     }
     if (input.samples.empty())
         throw FitInputError(Reason::NoFrames, 0);
     input.promisedFrames = promisedWavFrames(fd, info);
+    // Beyond what a 16-bit sample holds (a float file): fitted as loud as full scale.
+    double peak = 0;
+    for (const double v : input.samples)
+        peak = std::max(peak, std::abs(v));
+    if (peak > scale) {
+        const double gain = (scale - 1) / peak;
+        for (double& v : input.samples)
+            v *= gain;
+        input.gainDb = 20 * std::log10(gain);
+    }
     if (input.samples.size() < static_cast<std::size_t>(kPictureColumns))
         throw FitInputError(Reason::TooShort, static_cast<std::int64_t>(input.samples.size()));
     return input;

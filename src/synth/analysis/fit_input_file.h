@@ -17,7 +17,7 @@ public:
         NotSound,   ///< no decoder reads it (not audio, empty, damaged); `detail`: the library's
         NoFrames,   ///< a sound of no length
         TooShort,   ///< fewer frames than the picture has columns; `value`: the frames
-        TooLong,    ///< longer than kLongestFitSeconds; `value`: its seconds
+        TooLong,    ///< more frames than kLongestFitFrames; `value`: its frames (those read)
         RateUnheld, ///< a rate no settings can be made for; `value`: the rate
         NotFinite,  ///< a sample that is no number (NaN) or infinite; `value`: its frame
     };
@@ -35,7 +35,8 @@ private:
 /// fit: one channel (the mean of all), as 16-bit samples, or 8-bit ones for an 8-bit file; its
 /// rate; stereo settings for a file of two channels or more. `path` is the system's bytes; a
 /// folder, a pipe or a device is refused, never waited on. A file that holds fewer frames than
-/// its header says is read as far as it goes, and says so (`promisedFrames`). Throws
+/// its header says is read as far as it goes, and says so (`promisedFrames`); one louder than
+/// full scale is made quieter, and says by how much (`gainDb`). Throws
 /// FitInputError.
 FitInput read_fit_input(const std::string& path);
 

@@ -118,7 +118,7 @@ private:
                 for (const int step : {-1, 1}) {
                     const std::int32_t kept = h.*field;
                     h.*field = field == &Harmonic::Phase ? (kept + step + 360) % 360 : kept + step;
-                    if (h.Amplitude < 0) {
+                    if (h.Amplitude < 0 || h.Amplitude > 100) { // a level of 0 to 100 %
                         h.*field = kept;
                         continue;
                     }

@@ -29,8 +29,33 @@ constexpr double kPolishRms = 2;
 constexpr std::size_t kSplitsTried = 8;
 // Rounding leaves each term within half a step: below this the fit is as near as any.
 constexpr double kRoundingRms = 0.75;
+// Rows refused for leaving the sound's range, at most, before no more are looked for.
+constexpr int kMostRefused = 10;
+// A row's level at the envelope's top may come out a little beyond 100 % (a top node raised
+// for a start the envelope's ramp cannot make, or, while rows are added, an envelope that
+// follows the waveform of the rows not yet there); this far beyond, a row only cancels
+// another, or the envelope divides by a slow sine.
+constexpr double kFarBeyond = 2;
+// Below this share of tone in what is left, the rest is noise.
+constexpr double kLeastTone = 0.5;
+// Below this SNR, most of the sound is left out.
+constexpr double kLittleFitsDb = 6;
 
 struct Stopped {};
+
+// Whether `x` went beyond full scale on its way here: it wraps around (a leap of more than one
+// and a half full scales from one frame to the next, as the synthesis makes when its rows add
+// up beyond full scale) or is clipped (three frames in a row at full scale).
+bool wentBeyondFull(const std::vector<double>& x, std::int64_t fullScale) {
+    const auto full = static_cast<double>(fullScale);
+    int atFull = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        atFull = std::abs(x[i]) >= full ? atFull + 1 : 0;
+        if (atFull == 3 || (i > 0 && std::abs(x[i] - x[i - 1]) > 1.5 * full))
+            return true;
+    }
+    return false;
+}
 
 class Fitter {
 public:
@@ -51,9 +76,12 @@ private:
     double residue(const std::vector<double>& carrier);
     double steps(int count);
     bool addRow();
-    ExploredSound rounded(int highestLevel) const;
+    bool withinRange(double beyond) const;
+    void restore(const FitModel& model);
+    bool pitchMoving() const;
+    ExploredSound rounded(double scale) const;
     std::vector<double> remake(const ExploredSound& sound) const;
-    std::vector<int> highestLevels() const;
+    std::vector<double> scales() const;
     FitShortfalls shortfalls(const std::vector<double>& made) const;
     // How far the samples of a fit `snrDb` from the file lie from its own, on average.
     double rmsApart(double snrDb) const {
@@ -70,6 +98,8 @@ private:
     SampleSettings format_;
     std::vector<double> x_; ///< the sums the synthesis adds, over the model's frames
     FitModel model_;
+    std::vector<double> refused_; ///< frequencies whose rows left the sound's range
+    bool beyondFull_ = false;     ///< the sound itself went beyond full scale: wrapped or clipped
     std::vector<double> envelope_;
     std::vector<double> residue_;
     double energy_ = 0;
@@ -82,9 +112,15 @@ SoundFit Fitter::run() {
     format_.SampleRate = rate;
     format_.Channels = input_.channels;
     format_.BitsPerSample = input_.bits;
+    // The whole seconds that hold every frame: a second of a rate that is no multiple of the
+    // picture's columns makes a few frames less than the rate.
     format_.Duration =
         static_cast<std::int32_t>(std::max<std::int64_t>(1, (length + rate - 1) / rate));
-    const std::optional<SoundPlan> plan = plan_sound(format_);
+    std::optional<SoundPlan> plan = plan_sound(format_);
+    while (plan && plan->frames < length) {
+        ++format_.Duration;
+        plan = plan_sound(format_);
+    }
     model_.rate = rate;
     model_.perNode = std::max<std::int64_t>(plan ? plan->samplesPerNode : 1, 1);
     // The sums: 8-bit samples are stored as sum + 127 around 128.
@@ -94,15 +130,26 @@ SoundFit Fitter::run() {
         x_[i] = input_.samples[i] + offset;
     for (const double v : x_)
         energy_ += v * v;
+    beyondFull_ = wentBeyondFull(input_.samples, full_scale(input_.bits));
 
     report(0);
     firstEnvelope();
     residue_ = x_;
     double left = energy_;
     while (static_cast<int>(model_.rows.size()) < maxRows_ && left > 0) {
+        const FitModel before = model_;
         if (!addRow())
             break;
         const double now = steps(kStepsPerRow);
+        if (!withinRange(kFarBeyond)) {
+            // Rows that only cancel each other out (or an envelope that divides by a slow
+            // sine) make the sound from levels no settings mean: that row is not taken.
+            refused_.push_back(model_.rows.back().frequency);
+            restore(before);
+            if (static_cast<int>(refused_.size()) >= kMostRefused)
+                break;
+            continue;
+        }
         const double rms = std::sqrt(now / static_cast<double>(x_.size()));
         report(0.8 * static_cast<double>(model_.rows.size()) / maxRows_);
         if (now > left * (1 - kLeastGain)) {
@@ -116,22 +163,36 @@ SoundFit Fitter::run() {
             break;
     }
     steps(kFinalSteps);
+    // The rows that leave the range, the strongest first, go; the rest fit again.
+    while (!withinRange(kFarBeyond) && !model_.rows.empty()) {
+        const auto strongest = std::max_element(
+            model_.rows.begin(), model_.rows.end(), [](const FitRow& a, const FitRow& b) {
+                return std::hypot(a.c, a.d) < std::hypot(b.c, b.d);
+            });
+        model_.rows.erase(strongest);
+        steps(kFinalSteps);
+    }
     report(0.85);
 
     // The split between envelope and rows that rounds best, checked by the synthesis.
+    // A split whose rows add up beyond full scale, where the sound itself never went beyond
+    // it, is taken only when every split does.
     SoundFit best;
     best.snrDb = -std::numeric_limits<double>::infinity();
+    bool bestWraps = true;
     std::vector<double> bestMade;
-    for (const int highest : highestLevels()) {
-        ExploredSound sound = rounded(highest);
+    for (const double scale : scales()) {
+        ExploredSound sound = rounded(scale);
         std::vector<double> made = remake(sound);
+        const bool wraps = !beyondFull_ && wentBeyondFull(made, full_scale(input_.bits));
         const double snr = snr_db(input_.samples, made);
-        if (snr > best.snrDb) {
+        if (std::pair{!wraps, snr} > std::pair{!bestWraps, best.snrDb} || bestMade.empty()) {
             best.sound = sound;
             best.snrDb = snr;
+            bestWraps = wraps;
             bestMade = std::move(made);
         }
-        if (std::isinf(best.snrDb))
+        if (std::isinf(best.snrDb) && best.snrDb > 0)
             break;
     }
     report(0.9);
@@ -199,7 +260,7 @@ double Fitter::steps(int count) {
 
 // The strongest peak left, at the whole hertz near it that takes most of the residue.
 bool Fitter::addRow() {
-    std::vector<double> taken;
+    std::vector<double> taken = refused_;
     for (const FitRow& row : model_.rows)
         taken.push_back(row.frequency);
     const std::vector<double> peaks = spectrum_peaks(residue_, model_.rate, 1, taken);
@@ -223,13 +284,39 @@ bool Fitter::addRow() {
     return true;
 }
 
-// The highest levels worth trying: those at which the nodes and the amplitudes both lie
-// nearest whole levels and per cents, and the full height.
-std::vector<int> Fitter::highestLevels() const {
+// Whether each row's level at the envelope's top stays within `beyond` times 100 %.
+bool Fitter::withinRange(double beyond) const {
+    // Half a per cent over: a level of exactly full scale comes back a little either side.
+    const double full = 1.005 * static_cast<double>(full_scale(input_.bits));
+    double top = 0;
+    for (const double node : model_.nodes)
+        top = std::max(top, std::abs(node));
+    return std::all_of(model_.rows.begin(), model_.rows.end(), [&](const FitRow& row) {
+        const double a = top * std::hypot(row.c, row.d);
+        return std::isfinite(a) && a <= beyond * full;
+    });
+}
+
+// Back to `model`: its envelope and what it leaves.
+void Fitter::restore(const FitModel& model) {
+    model_ = model;
+    envelope_ = model_.envelope();
+    residue(model_.carrier());
+}
+
+// The scales worth trying: those of the highest levels at which the nodes and the amplitudes
+// both lie nearest whole levels and per cents, and the full height.
+std::vector<double> Fitter::scales() const {
     const double full = static_cast<double>(full_scale(input_.bits));
     std::vector<std::pair<double, int>> costs;
+    double strongest = 0;
+    for (const FitRow& row : model_.rows)
+        strongest = std::max(strongest, std::hypot(row.c, row.d));
     for (int highest = 1; highest <= 100; ++highest) {
         const double scale = level_node(highest, input_.bits);
+        // A row's level is at most 100 %.
+        if (highest < 100 && 100 * strongest / scale > 100.5)
+            continue;
         double nodes = 0;
         for (const double n : model_.nodes) {
             const double level = n * scale * 100 / full;
@@ -261,16 +348,25 @@ std::vector<int> Fitter::highestLevels() const {
         if (tried.size() == kSplitsTried)
             break;
     }
+    std::vector<double> scales;
+    for (const int highest : tried)
+        scales.push_back(level_node(highest, input_.bits));
+    const double height = level_node(100, input_.bits);
     if (std::find(tried.begin(), tried.end(), 100) == tried.end())
-        tried.push_back(100);
-    return tried;
+        scales.push_back(height);
+    // A row beyond 100 % at the full height (under a top node raised for a start the
+    // envelope's ramp cannot make): the row at 100 %, and the nodes above it cut at the top.
+    if (100 * strongest / height > 100.5)
+        scales.push_back(strongest);
+    return scales;
 }
 
-ExploredSound Fitter::rounded(int highestLevel) const {
+// The settings and picture of the fit with the envelope's nodes times `scale` as the picture's
+// levels and the rows the other way.
+ExploredSound Fitter::rounded(double scale) const {
     ExploredSound sound;
     sound.settings = format_;
     const double full = static_cast<double>(full_scale(input_.bits));
-    const double scale = level_node(highestLevel, input_.bits);
     for (std::size_t k = 0; k < model_.nodes.size(); ++k)
         sound.levels[k] = static_cast<int>(
             std::clamp(std::round(model_.nodes[k] * scale * 100 / full), 0.0, 100.0));
@@ -285,7 +381,8 @@ ExploredSound Fitter::rounded(int highestLevel) const {
     // A row whose level rounds to nothing adds nothing to any frame: left out.
     std::size_t used = 0;
     for (const FitRow& row : rows) {
-        const double amplitude = std::round(100 * std::hypot(row.c, row.d) / scale);
+        const double amplitude =
+            std::min(std::round(100 * std::hypot(row.c, row.d) / scale), 100.0);
         if (amplitude < 1)
             break;
         Harmonic& h = sound.settings.Harmonics[used++];
@@ -333,20 +430,21 @@ FitShortfalls Fitter::shortfalls(const std::vector<double>& made) const {
         loudest = std::max(loudest, rmsOf(from, from + first));
     found.startAboveZero = loudest > 0 && rmsOf(0, first) > 0.25 * loudest;
 
-    // A residue without tone: neighbouring frames of it hardly alike.
-    double same = 0, energy = 0;
-    for (std::size_t i = 1; i < x.size(); ++i) {
-        const double r = x[i] - (i < made.size() ? made[i] : 0);
-        const double p = x[i - 1] - (i - 1 < made.size() ? made[i - 1] : 0);
-        same += r * p;
-        energy += r * r;
-    }
+    // A residue without tone (a spectrum with no peaks above the bins around them), where no
+    // moving pitch smears the tones.
     const double snr = snr_db(x, made);
-    found.noise = snr < 20 && energy > 0 && std::abs(same / energy) < 0.5;
+    found.pitchMoving = pitchMoving();
+    if (snr < 20 && !found.pitchMoving) {
+        std::vector<double> left(x.size());
+        for (std::size_t i = 0; i < x.size(); ++i)
+            left[i] = x[i] - (i < made.size() ? made[i] : 0);
+        found.noise = tonal_share(left, input_.rate) < kLeastTone;
+    }
+    found.littleFits = snr < kLittleFitsDb;
 
     // Partials apart: each row's amplitude fitted in each quarter of the sound on its own
-    // (not in noise, whose rows are chance).
-    if (model_.rows.size() >= 2 && !found.noise) {
+    // (not in noise, whose rows are chance, nor where the pitch moves from row to row).
+    if (model_.rows.size() >= 2 && !found.noise && !found.pitchMoving) {
         constexpr int kParts = 4;
         const std::size_t part = x_.size() / kParts;
         std::vector<std::vector<double>> amplitudes;
@@ -386,6 +484,44 @@ FitShortfalls Fitter::shortfalls(const std::vector<double>& made) const {
     return found;
 }
 
+// A pitch that moves: the strongest peak of short pieces of the sound (its loud ones, at
+// most kPieces spread over it) goes on from piece to piece, each within 20 % of the one
+// before, over more than a whole tone. The peaks of noise leap about; a vibrato swings within
+// a semitone.
+bool Fitter::pitchMoving() const {
+    constexpr std::size_t kPieces = 32;
+    const std::vector<double>& x = input_.samples;
+    const auto piece = static_cast<std::size_t>(input_.rate / 25); // 40 ms
+    if (x.size() < 3 * piece)
+        return false;
+    const std::size_t pieces = std::min(kPieces, x.size() / piece);
+    const std::size_t stride = (x.size() - piece) / (pieces - 1);
+    std::vector<double> loudness(pieces, 0.0);
+    for (std::size_t p = 0; p < pieces; ++p)
+        for (std::size_t i = p * stride; i < p * stride + piece; ++i)
+            loudness[p] += x[i] * x[i];
+    const double loudest = *std::max_element(loudness.begin(), loudness.end());
+    std::vector<double> peaks;
+    for (std::size_t p = 0; p < pieces; ++p) {
+        if (loudness[p] < 0.01 * loudest)
+            continue;
+        const auto from = x.begin() + static_cast<std::ptrdiff_t>(p * stride);
+        const std::vector<double> peak =
+            spectrum_peaks(std::vector<double>(from, from + static_cast<std::ptrdiff_t>(piece)),
+                           input_.rate, 1, {});
+        if (!peak.empty())
+            peaks.push_back(std::log(peak.front()));
+    }
+    if (peaks.size() < 3)
+        return false;
+    std::size_t near = 0;
+    for (std::size_t k = 1; k < peaks.size(); ++k)
+        if (std::abs(peaks[k] - peaks[k - 1]) < std::log(1.2))
+            ++near;
+    const auto [low, high] = std::minmax_element(peaks.begin(), peaks.end());
+    return near >= (peaks.size() - 1) * 3 / 4 && *high - *low > std::log(1.12);
+}
+
 } // namespace
 
 double snr_db(const std::vector<double>& original, const std::vector<double>& made) {
@@ -404,7 +540,9 @@ double snr_db(const std::vector<double>& original, const std::vector<double>& ma
 
 std::optional<SoundFit> fit_sound(const FitInput& input, int maxRows, const FitProgress& progress) {
     try {
-        return Fitter(input, maxRows, progress).run();
+        SoundFit fit = Fitter(input, maxRows, progress).run();
+        fit.inputGainDb = input.gainDb;
+        return fit;
     } catch (const Stopped&) {
         return std::nullopt;
     }

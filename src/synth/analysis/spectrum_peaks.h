@@ -13,4 +13,8 @@ std::vector<double> spectrum_peaks(const std::vector<double>& signal, std::int32
                                    std::size_t count, const std::vector<double>& taken,
                                    double apart = 1.5);
 
+/// The share of `signal`'s energy in spectrum bins that stand at least ten times above the
+/// bins around them: near 1 for tones, a few per cent for noise of any colour.
+double tonal_share(const std::vector<double>& signal, std::int32_t rate);
+
 } // namespace ondulo
