@@ -2,7 +2,9 @@
 // settings and pictures at 16 and 8 bits, the library's sounds, randomise's sounds of each
 // category), the SNR of sounds made elsewhere, and the time it takes.
 //
-// Usage: fit_bench [--sounds N] [--category-sounds N] [--seed S] [--library DIR]
+// Usage: fit_bench [--sounds N] [--category-sounds N] [--seed S] [--library DIR] [--misses]
+// --misses: each round trip that is not byte-identical, its settings beside the fit's, on
+// standard error.
 // Prints Markdown tables (the README's) on standard output.
 
 #include "outside_sounds.h"
@@ -106,6 +108,19 @@ std::vector<ExploredSound> librarySounds(const std::string& folder) {
     return sounds;
 }
 
+bool showMisses = false;
+
+void printSettings(const char* label, const SampleSettings& s) {
+    std::fprintf(stderr, "  %s %d Hz %d ch %d bit %d s:", label, s.SampleRate, s.Channels,
+                 s.BitsPerSample, s.Duration);
+    for (int r = 0; r < s.HarmonicCount && r < SampleSettings::kRows; ++r) {
+        const Harmonic& h = s.Harmonics[static_cast<std::size_t>(r)];
+        std::fprintf(stderr, " %d/%d/%d%s", h.Frequency, h.Amplitude, h.Phase,
+                     h.Enabled == 1 ? "" : "off");
+    }
+    std::fprintf(stderr, "\n");
+}
+
 // One row of the round trips' table: each sound made, fitted and compared.
 void roundTrips(const char* what, int count, const std::function<ExploredSound(int)>& sound) {
     int exact = 0;
@@ -120,10 +135,23 @@ void roundTrips(const char* what, int count, const std::function<ExploredSound(i
             fit_sound({samples, s.SampleRate, s.Channels, s.BitsPerSample});
         fitSeconds += secondsSince(start);
         soundSeconds += static_cast<double>(samples.size()) / s.SampleRate;
-        if (fit->exact)
+        if (fit->exact) {
             ++exact;
-        else
-            others.push_back(fit->snrDb);
+            continue;
+        }
+        others.push_back(fit->snrDb);
+        if (showMisses) {
+            std::fprintf(stderr, "%s #%d: %.1f dB\n", what, k, fit->snrDb);
+            printSettings("made  ", s);
+            printSettings("fitted", fit->sound.settings);
+            int top = 0;
+            for (const int level : original.levels)
+                top = std::max(top, level);
+            int fittedTop = 0;
+            for (const int level : fit->sound.levels)
+                fittedTop = std::max(fittedTop, level);
+            std::fprintf(stderr, "  highest level %d, fitted %d\n", top, fittedTop);
+        }
     }
     std::sort(others.begin(), others.end());
     char rest[64] = "-";
@@ -142,6 +170,8 @@ int main(int argc, char** argv) {
     const int count = number(argc, argv, "--sounds", 200);
     const int perCategory = number(argc, argv, "--category-sounds", 100);
     const std::uint64_t seed = static_cast<std::uint64_t>(number(argc, argv, "--seed", 1));
+    for (int i = 1; i < argc; ++i)
+        showMisses = showMisses || std::strcmp(argv[i], "--misses") == 0;
     std::printf("| sounds | round trips | byte-identical | the rest's SNR (lowest, median) | fit "
                 "time per second of sound |\n|---|---|---|---|---|\n");
     for (const int bits : {16, 8}) {

@@ -24,11 +24,22 @@ constexpr double kSettled = 1e-7;
 // A row is kept only when it takes at least this share of what was left.
 constexpr double kLeastGain = 1e-4;
 // A fit whose samples lie this near the file's, on average, is polished.
-constexpr double kPolishRms = 2;
+constexpr double kPolishRms = 40;
 // The splits between envelope and rows re-made and compared, the likeliest first.
 constexpr std::size_t kSplitsTried = 8;
-// Rounding leaves each term within half a step: below this the fit is as near as any.
+// The splits given whole-number steps, at most, where rounding alone stands in the way.
+constexpr std::size_t kPolishedSplits = 3;
+// Rounding leaves each term within half a step: below this the fit of a 16-bit sound is as
+// near as any. (An 8-bit step is a per cent of full scale, as large as a quiet row: there the
+// rows are looked for until they take nothing.)
 constexpr double kRoundingRms = 0.75;
+// Rows in a row that take next to nothing, at most, before no more are looked for.
+constexpr int kMostIdle = 3;
+// Passes over the rows' frequencies, at most.
+constexpr int kRefinePasses = 3;
+// Frequencies tried, at most: each solves the rows over the whole sound, so this bounds the
+// time the refinement takes per second of sound.
+constexpr int kRefineSolves = 24;
 // Rows refused for leaving the sound's range, at most, before no more are looked for.
 constexpr int kMostRefused = 10;
 // A row's level at the envelope's top may come out a little beyond 100 % (a top node raised
@@ -46,6 +57,15 @@ struct Stopped {};
 // Whether `x` went beyond full scale on its way here: it wraps around (a leap of more than one
 // and a half full scales from one frame to the next, as the synthesis makes when its rows add
 // up beyond full scale) or is clipped (three frames in a row at full scale).
+// The rows in use whose level came to nothing left out, the rest moved up.
+void dropSilentRows(SampleSettings& s) {
+    auto& rows = s.Harmonics;
+    const auto end = rows.begin() + std::clamp(s.HarmonicCount, 0, SampleSettings::kRows);
+    const auto kept =
+        std::stable_partition(rows.begin(), end, [](const Harmonic& h) { return h.Amplitude > 0; });
+    s.HarmonicCount = static_cast<std::int32_t>(kept - rows.begin());
+}
+
 bool wentBeyondFull(const std::vector<double>& x, std::int64_t fullScale) {
     const auto full = static_cast<double>(fullScale);
     int atFull = 0;
@@ -77,8 +97,19 @@ private:
     double steps(int count);
     bool addRow();
     bool withinRange(double beyond) const;
+    void refineFrequencies(double left);
     void restore(const FitModel& model);
     bool pitchMoving() const;
+    // The strength of `frequency` in the sound's `count` frames from `first`.
+    double strength(std::size_t first, std::size_t count, double frequency) const {
+        Oscillator o(frequency, input_.rate, static_cast<std::int64_t>(first));
+        double s = 0, c = 0;
+        for (std::size_t i = first; i < first + count; ++i, o.next()) {
+            s += input_.samples[i] * o.sin();
+            c += input_.samples[i] * o.cos();
+        }
+        return std::hypot(s, c);
+    }
     ExploredSound rounded(double scale) const;
     std::vector<double> remake(const ExploredSound& sound) const;
     std::vector<double> scales() const;
@@ -136,6 +167,7 @@ SoundFit Fitter::run() {
     firstEnvelope();
     residue_ = x_;
     double left = energy_;
+    int idle = 0; // rows in a row that took next to nothing
     while (static_cast<int>(model_.rows.size()) < maxRows_ && left > 0) {
         const FitModel before = model_;
         if (!addRow())
@@ -153,16 +185,24 @@ SoundFit Fitter::run() {
         const double rms = std::sqrt(now / static_cast<double>(x_.size()));
         report(0.8 * static_cast<double>(model_.rows.size()) / maxRows_);
         if (now > left * (1 - kLeastGain)) {
-            // It took next to nothing: the sound has no more rows in it.
-            model_.rows.pop_back();
-            steps(1);
-            break;
+            // It took next to nothing: a peak of what rounding left (a strong row's harmonics
+            // at 8 bits), or the sound has no more rows in it.
+            refused_.push_back(model_.rows.back().frequency);
+            restore(before);
+            if (++idle >= kMostIdle)
+                break;
+            continue;
         }
+        idle = 0;
         left = now;
-        if (rms < kRoundingRms)
+        if (input_.bits == 16 && rms < kRoundingRms)
             break;
     }
-    steps(kFinalSteps);
+    const double settled = steps(kFinalSteps);
+    if (std::sqrt(settled / static_cast<double>(x_.size())) >= kRoundingRms) {
+        refineFrequencies(settled);
+        steps(kFinalSteps);
+    }
     // The rows that leave the range, the strongest first, go; the rest fit again.
     while (!withinRange(kFarBeyond) && !model_.rows.empty()) {
         const auto strongest = std::max_element(
@@ -174,37 +214,49 @@ SoundFit Fitter::run() {
     }
     report(0.85);
 
-    // The split between envelope and rows that rounds best, checked by the synthesis.
-    // A split whose rows add up beyond full scale, where the sound itself never went beyond
-    // it, is taken only when every split does.
-    SoundFit best;
-    best.snrDb = -std::numeric_limits<double>::infinity();
-    bool bestWraps = true;
-    std::vector<double> bestMade;
+    // The splits between envelope and rows, checked by the synthesis, the nearest first. A
+    // split whose rows add up beyond full scale, where the sound itself never went beyond it,
+    // comes after every split that does not.
+    struct Split {
+        ExploredSound sound;
+        double snrDb;
+        bool wraps;
+    };
+    std::vector<Split> splits;
     for (const double scale : scales()) {
         ExploredSound sound = rounded(scale);
-        std::vector<double> made = remake(sound);
+        const std::vector<double> made = remake(sound);
         const bool wraps = !beyondFull_ && wentBeyondFull(made, full_scale(input_.bits));
-        const double snr = snr_db(input_.samples, made);
-        if (std::pair{!wraps, snr} > std::pair{!bestWraps, best.snrDb} || bestMade.empty()) {
-            best.sound = sound;
-            best.snrDb = snr;
-            bestWraps = wraps;
-            bestMade = std::move(made);
-        }
-        if (std::isinf(best.snrDb) && best.snrDb > 0)
+        splits.push_back({sound, snr_db(input_.samples, made), wraps});
+        if (std::isinf(splits.back().snrDb) && splits.back().snrDb > 0)
             break;
     }
+    std::stable_sort(splits.begin(), splits.end(), [](const Split& a, const Split& b) {
+        return std::pair{!a.wraps, a.snrDb} > std::pair{!b.wraps, b.snrDb};
+    });
     report(0.9);
+    SoundFit best;
+    best.sound = splits.front().sound;
+    best.snrDb = splits.front().snrDb;
     // Whole-number steps: the rows' always; the columns' only where rounding alone stands
     // between the fit and the file (a sound from elsewhere gains next to nothing from them,
-    // and they take the longest).
-    if (!std::isinf(best.snrDb)) {
-        polish_fit(best.sound, input_.samples, rmsApart(best.snrDb) < kPolishRms,
-                   [this] { report(reached_); });
-        bestMade = remake(best.sound);
-        best.snrDb = snr_db(input_.samples, bestMade);
+    // and they take the longest). Where it does, the next splits too, while none is exact: at
+    // 8 bits the nearest before the steps may not be the one they make exact.
+    const bool near = rmsApart(best.snrDb) < kPolishRms;
+    for (std::size_t k = 0; k < splits.size() && k < (near ? kPolishedSplits : 1); ++k) {
+        if (std::isinf(best.snrDb) || splits[k].wraps ||
+            (k > 0 && rmsApart(splits[k].snrDb) >= kPolishRms))
+            break;
+        ExploredSound sound = splits[k].sound;
+        polish_fit(sound, input_.samples, near, [this] { report(reached_); });
+        dropSilentRows(sound.settings);
+        const double snr = snr_db(input_.samples, remake(sound));
+        if (k == 0 || snr > best.snrDb) {
+            best.sound = sound;
+            best.snrDb = snr;
+        }
     }
+    const std::vector<double> bestMade = remake(best.sound);
     report(0.95);
     best.exact = std::isinf(best.snrDb) && best.snrDb > 0;
     best.shortfalls = best.exact ? FitShortfalls{} : shortfalls(bestMade);
@@ -295,6 +347,40 @@ bool Fitter::withinRange(double beyond) const {
         const double a = top * std::hypot(row.c, row.d);
         return std::isfinite(a) && a <= beyond * full;
     });
+}
+
+// Each row's frequency moved a hertz at a time, either way, while the rows (solved again, the
+// envelope held) leave less: the peaks of partials near each other under a short envelope (a
+// struck sound's) lie between their frequencies, and the first choice may be a hertz off.
+void Fitter::refineFrequencies(double left) {
+    int solves = 0;
+    for (int pass = 0; pass < kRefinePasses && solves < kRefineSolves; ++pass) {
+        bool moved = false;
+        for (std::size_t r = 0; r < model_.rows.size(); ++r)
+            for (const double step : {-1.0, 1.0})
+                for (;;) {
+                    const double f = model_.rows[r].frequency + step;
+                    if (solves++ >= kRefineSolves || f < 1 || f * 2 >= model_.rate ||
+                        std::any_of(model_.rows.begin(), model_.rows.end(),
+                                    [f](const FitRow& row) { return row.frequency == f; }))
+                        break;
+                    const FitModel kept = model_;
+                    model_.rows[r].frequency = f;
+                    solve_rows(x_, envelope_, model_);
+                    const double now = residue(model_.carrier());
+                    report(reached_);
+                    if (!(now < left * (1 - kLeastGain))) {
+                        model_ = kept;
+                        break;
+                    }
+                    left = now;
+                    moved = true;
+                }
+        if (!moved)
+            break;
+        left = steps(kStepsPerRow);
+    }
+    residue(model_.carrier());
 }
 
 // Back to `model`: its envelope and what it leaves.
@@ -442,43 +528,41 @@ FitShortfalls Fitter::shortfalls(const std::vector<double>& made) const {
     }
     found.littleFits = snr < kLittleFitsDb;
 
-    // Partials apart: each row's amplitude fitted in each quarter of the sound on its own
-    // (not in noise, whose rows are chance, nor where the pitch moves from row to row).
+    // Partials apart: the strength of each strong row's frequency in the sound itself, against
+    // the strongest's, in each loud quarter (not in noise, whose rows are chance, nor where the
+    // pitch moves from row to row). Rows near a stronger one (a pair that beats, a vibrato's
+    // sidebands) are one.
     if (model_.rows.size() >= 2 && !found.noise && !found.pitchMoving) {
-        constexpr int kParts = 4;
-        const std::size_t part = x_.size() / kParts;
-        std::vector<std::vector<double>> amplitudes;
-        double strongest = 0;
-        for (const FitRow& row : model_.rows)
-            strongest = std::max(strongest, std::hypot(row.c, row.d));
-        const double envelopeTop = *std::max_element(envelope_.begin(), envelope_.end());
-        for (int q = 0; q < kParts; ++q) {
-            std::vector<double> envelope(envelope_.size(), 0.0);
-            double mean = 0;
-            for (std::size_t i = q * part; i < (q + 1) * part; ++i) {
-                envelope[i] = envelope_[i];
-                mean += envelope_[i];
-            }
-            if (mean / static_cast<double>(part) < 0.1 * envelopeTop)
-                continue;
-            FitModel quarter = model_;
-            solve_rows(x_, envelope, quarter);
-            std::vector<double> levels;
-            for (const FitRow& row : quarter.rows)
-                levels.push_back(std::hypot(row.c, row.d));
-            amplitudes.push_back(levels);
-        }
-        for (std::size_t r = 0; r < model_.rows.size() && amplitudes.size() >= 2; ++r) {
-            const double overall = std::hypot(model_.rows[r].c, model_.rows[r].d);
-            if (overall < 0.1 * strongest)
-                continue;
+        std::vector<FitRow> rows = model_.rows;
+        std::sort(rows.begin(), rows.end(), [](const FitRow& a, const FitRow& b) {
+            return std::hypot(a.c, a.d) > std::hypot(b.c, b.d);
+        });
+        const double strongest = std::hypot(rows.front().c, rows.front().d);
+        std::vector<double> partials;
+        for (const FitRow& row : rows)
+            if (std::hypot(row.c, row.d) >= 0.05 * strongest &&
+                std::none_of(partials.begin(), partials.end(), [&row](double f) {
+                    return std::abs(f - row.frequency) < std::max(10.0, 0.05 * f);
+                }))
+                partials.push_back(row.frequency);
+        constexpr std::size_t kParts = 4;
+        const std::size_t part = x.size() / kParts;
+        std::vector<double> loudness(kParts, 0.0);
+        for (std::size_t q = 0; q < kParts; ++q)
+            for (std::size_t i = q * part; i < (q + 1) * part; ++i)
+                loudness[q] += x[i] * x[i];
+        const double loudest = *std::max_element(loudness.begin(), loudness.end());
+        for (std::size_t k = 1; k < partials.size() && !found.partialsApart; ++k) {
             double low = std::numeric_limits<double>::infinity(), high = 0;
-            for (const auto& levels : amplitudes) {
-                low = std::min(low, levels[r] / overall);
-                high = std::max(high, levels[r] / overall);
+            for (std::size_t q = 0; q < kParts; ++q) {
+                if (loudness[q] < 0.01 * loudest)
+                    continue;
+                const double ratio = strength(q * part, part, partials[k]) /
+                                     std::max(strength(q * part, part, partials.front()), 1e-9);
+                low = std::min(low, ratio);
+                high = std::max(high, ratio);
             }
-            if (high > 2 * std::max(low, 1e-9))
-                found.partialsApart = true;
+            found.partialsApart = high > 2 * std::max(low, 1e-9);
         }
     }
     return found;
@@ -487,7 +571,7 @@ FitShortfalls Fitter::shortfalls(const std::vector<double>& made) const {
 // A pitch that moves: the strongest peak of short pieces of the sound (its loud ones, at
 // most kPieces spread over it) goes on from piece to piece, each within 20 % of the one
 // before, over more than a whole tone. The peaks of noise leap about; a vibrato swings within
-// a semitone.
+// a semitone; a steady sound's leap between its partials moves no pitch.
 bool Fitter::pitchMoving() const {
     constexpr std::size_t kPieces = 32;
     const std::vector<double>& x = input_.samples;
@@ -514,12 +598,22 @@ bool Fitter::pitchMoving() const {
     }
     if (peaks.size() < 3)
         return false;
-    std::size_t near = 0;
-    for (std::size_t k = 1; k < peaks.size(); ++k)
-        if (std::abs(peaks[k] - peaks[k - 1]) < std::log(1.2))
-            ++near;
-    const auto [low, high] = std::minmax_element(peaks.begin(), peaks.end());
-    return near >= (peaks.size() - 1) * 3 / 4 && *high - *low > std::log(1.12);
+    // The widest range of a run of pieces each near the one before (a leap between two
+    // partials of a steady sound starts a run anew).
+    std::size_t near = 0, first = 0;
+    double widest = 0;
+    for (std::size_t k = 1; k < peaks.size(); ++k) {
+        if (std::abs(peaks[k] - peaks[k - 1]) >= std::log(1.2)) {
+            first = k;
+            continue;
+        }
+        ++near;
+        const auto [low, high] =
+            std::minmax_element(peaks.begin() + static_cast<std::ptrdiff_t>(first),
+                                peaks.begin() + static_cast<std::ptrdiff_t>(k + 1));
+        widest = std::max(widest, *high - *low);
+    }
+    return near >= (peaks.size() - 1) * 3 / 4 && widest > std::log(1.12);
 }
 
 } // namespace
