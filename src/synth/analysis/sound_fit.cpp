@@ -97,7 +97,7 @@ private:
     double steps(int count);
     bool addRow();
     bool withinRange(double beyond) const;
-    void refineFrequencies(double left);
+    double refineFrequencies(double left, int most = kRefineSolves);
     void restore(const FitModel& model);
     bool pitchMoving() const;
     // The strength of `frequency` in the sound's `count` frames from `first`.
@@ -129,7 +129,7 @@ private:
     SampleSettings format_;
     std::vector<double> x_; ///< the sums the synthesis adds, over the model's frames
     FitModel model_;
-    std::vector<double> refused_; ///< frequencies whose rows left the sound's range
+    std::vector<double> refused_; ///< frequencies not tried again: rows out of range or idle
     bool beyondFull_ = false;     ///< the sound itself went beyond full scale: wrapped or clipped
     std::vector<double> envelope_;
     std::vector<double> residue_;
@@ -194,7 +194,11 @@ SoundFit Fitter::run() {
             continue;
         }
         idle = 0;
-        left = now;
+        // A row a hertz off makes the next rows make up for it: each set right as it comes,
+        // two tries a row.
+        left = model_.rows.size() >= 2
+                   ? refineFrequencies(now, 2 * static_cast<int>(model_.rows.size()))
+                   : now;
         if (input_.bits == 16 && rms < kRoundingRms)
             break;
     }
@@ -352,15 +356,15 @@ bool Fitter::withinRange(double beyond) const {
 // Each row's frequency moved a hertz at a time, either way, while the rows (solved again, the
 // envelope held) leave less: the peaks of partials near each other under a short envelope (a
 // struck sound's) lie between their frequencies, and the first choice may be a hertz off.
-void Fitter::refineFrequencies(double left) {
+double Fitter::refineFrequencies(double left, int most) {
     int solves = 0;
-    for (int pass = 0; pass < kRefinePasses && solves < kRefineSolves; ++pass) {
+    for (int pass = 0; pass < kRefinePasses && solves < most; ++pass) {
         bool moved = false;
         for (std::size_t r = 0; r < model_.rows.size(); ++r)
             for (const double step : {-1.0, 1.0})
                 for (;;) {
                     const double f = model_.rows[r].frequency + step;
-                    if (solves++ >= kRefineSolves || f < 1 || f * 2 >= model_.rate ||
+                    if (solves++ >= most || f < 1 || f * 2 >= model_.rate ||
                         std::any_of(model_.rows.begin(), model_.rows.end(),
                                     [f](const FitRow& row) { return row.frequency == f; }))
                         break;
@@ -380,7 +384,7 @@ void Fitter::refineFrequencies(double left) {
             break;
         left = steps(kStepsPerRow);
     }
-    residue(model_.carrier());
+    return residue(model_.carrier());
 }
 
 // Back to `model`: its envelope and what it leaves.
