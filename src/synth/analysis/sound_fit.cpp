@@ -40,7 +40,8 @@ constexpr int kRefinePasses = 3;
 // Frequencies tried, at most: each solves the rows over the whole sound, so this bounds the
 // time the refinement takes per second of sound.
 constexpr int kRefineSolves = 24;
-// Rows refused for leaving the sound's range, at most, before no more are looked for.
+// Rows refused (out of range, or taking next to nothing), at most, before no more are looked
+// for.
 constexpr int kMostRefused = 10;
 // A row's level at the envelope's top may come out a little beyond 100 % (a top node raised
 // for a start the envelope's ramp cannot make, or, while rows are added, an envelope that
@@ -54,9 +55,6 @@ constexpr double kLittleFitsDb = 6;
 
 struct Stopped {};
 
-// Whether `x` went beyond full scale on its way here: it wraps around (a leap of more than one
-// and a half full scales from one frame to the next, as the synthesis makes when its rows add
-// up beyond full scale) or is clipped (three frames in a row at full scale).
 // The rows in use whose level came to nothing left out, the rest moved up.
 void dropSilentRows(SampleSettings& s) {
     auto& rows = s.Harmonics;
@@ -66,6 +64,9 @@ void dropSilentRows(SampleSettings& s) {
     s.HarmonicCount = static_cast<std::int32_t>(kept - rows.begin());
 }
 
+// Whether `x` went beyond full scale on its way here: it wraps around (a leap of more than one
+// and a half full scales from one frame to the next, as the synthesis makes when its rows add
+// up beyond full scale) or is clipped (three frames in a row at full scale).
 bool wentBeyondFull(const std::vector<double>& x, std::int64_t fullScale) {
     const auto full = static_cast<double>(fullScale);
     int atFull = 0;
@@ -116,10 +117,7 @@ private:
     FitShortfalls shortfalls(const std::vector<double>& made) const;
     // How far the samples of a fit `snrDb` from the file lie from its own, on average.
     double rmsApart(double snrDb) const {
-        double signal = 0;
-        for (const double v : input_.samples)
-            signal += v * v;
-        return std::sqrt(signal / std::pow(10, snrDb / 10) /
+        return std::sqrt(signal_ / std::pow(10, snrDb / 10) /
                          static_cast<double>(input_.samples.size()));
     }
 
@@ -133,7 +131,8 @@ private:
     bool beyondFull_ = false;     ///< the sound itself went beyond full scale: wrapped or clipped
     std::vector<double> envelope_;
     std::vector<double> residue_;
-    double energy_ = 0;
+    double energy_ = 0;  ///< of the sums the model fits
+    double signal_ = 0;  ///< of the file's samples
     double reached_ = 0; ///< the fraction last reported
 };
 
@@ -161,6 +160,8 @@ SoundFit Fitter::run() {
         x_[i] = input_.samples[i] + offset;
     for (const double v : x_)
         energy_ += v * v;
+    for (const double v : input_.samples)
+        signal_ += v * v;
     beyondFull_ = wentBeyondFull(input_.samples, full_scale(input_.bits));
 
     report(0);
