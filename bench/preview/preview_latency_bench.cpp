@@ -39,6 +39,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -209,6 +210,10 @@ private:
     QLineEdit* edit(const char* name) {
         return window_.findChild<QLineEdit*>(name);
     }
+    /// Clicks go to the window's buttons as a user's do.
+    QPushButton* button(const char* name) {
+        return window_.findChild<QPushButton*>(name);
+    }
     QCheckBox* box(const char* name) {
         return form_.findChild<QCheckBox*>(name);
     }
@@ -228,7 +233,7 @@ private:
     // stroke that begins right of the marker (kept over columns 0..2) and goes one pixel
     // beyond `from`: a line leaves out its last pixel.
     void picture(int from, int to, int row) {
-        window_.ClearButtonClick();
+        button("ClearButton")->click();
         stroke(Qt::LeftButton, to, row, from - 1, row);
     }
     /// A 441 Hz tone at half of full scale at 44100 Hz over a full envelope.
@@ -337,7 +342,7 @@ Bench::Edits Bench::editToSound(int edits) {
         } else {
             // A clear picture and a row at 50 %: a stroke makes a column full.
             type("Edit11", "50");
-            window_.ClearButtonClick();
+            button("ClearButton")->click();
         }
         if (!form_.playing())
             form_.play(0);
@@ -494,17 +499,17 @@ Figures Bench::playerToSilence(int times) {
     // A 441 Hz tone at half of full scale for 5 s, as Start writes it, played by the player.
     tone441();
     type("Duration_text", "5");
-    window_.StartClick();
+    button("Start")->click();
     Figures figures;
     for (int k = 0; k < 2 * times; ++k) {
         const bool pause = k % 2 == 0;
-        window_.PlayBitBtnClick();
+        button("PlayBitBtn")->click();
         run(uniform(300, 1500));
         const Clock::time_point event = Clock::now();
         if (pause)
-            window_.PauseBitBtnClick();
+            button("PauseBitBtn")->click();
         else
-            window_.StopBitBtnClick();
+            button("StopBitBtn")->click();
         run(300);
         // The last sound before 250 ms of silence.
         const std::int64_t from = recorder_.firstAfter(event - 5ms);
@@ -514,7 +519,7 @@ Figures Bench::playerToSilence(int times) {
             if (recorder_.sample(i) != 0)
                 ms = msBetween(event, recorder_.timeOf(i));
         figures.add(ms ? std::optional<double>(std::max(*ms, 0.0)) : std::nullopt, false);
-        window_.StopBitBtnClick();
+        button("StopBitBtn")->click();
         run(100);
     }
     return figures;
@@ -733,7 +738,7 @@ int main(int argc, char** argv) {
 
     // The marker stays over columns 0..2, out of the strokes' way: a stroke that begins on the
     // marker begins on it, not on the picture, as for a user.
-    window.DirectPlayTimer.stop();
+    window.DirectPlayTimer().stop();
     Bench bench(window, pulse, recorder, seed);
     std::fprintf(stderr, "key -> sound: %d presses\n", presses);
     const Figures keys = bench.keyToSound(presses);

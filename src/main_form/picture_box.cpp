@@ -17,17 +17,10 @@ PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::ClickFocus);
 }
 
-Canvas& PictureBox::canvas() {
-    if (canvas_.isNull()) {
-        QImage image(size(), QImage::Format_RGB32);
-        image.fill(Canvas::kWhite);
-        canvas_ = Canvas(std::move(image));
-    }
-    return canvas_;
-}
+const Canvas PictureBox::kNothing;
 
-void PictureBox::setImage(QImage image, BitmapDepth depth) {
-    canvas_ = Canvas(std::move(image), std::move(depth));
+void PictureBox::display(const Canvas& canvas) {
+    canvas_ = &canvas;
     update();
 }
 
@@ -65,7 +58,7 @@ void PictureBox::mousePressEvent(QMouseEvent* event) {
     emit mousePressed(event->button(), position);
 }
 
-QString PictureBox::readout(QPoint position) {
+QString PictureBox::readout(QPoint position) const {
     const int column = std::clamp(position.x(), 0, ondulo::kPictureColumns - 1);
     const int height = ondulo::kPictureRows - std::clamp(position.y(), 0, ondulo::kPictureRows - 1);
     return QStringLiteral("Узел %1\nУровень огибающей: %2 %\nВысота курсора: %3 %\n%4")

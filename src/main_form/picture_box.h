@@ -6,24 +6,21 @@
 
 namespace ondulo {
 
-/// The envelope picture: holds the bitmap and shows it stretched to the box's size.
-/// Drawing and reading work in the bitmap's own pixels.
+/// The envelope picture: shows a canvas it does not own (the document's) stretched to the box's
+/// size, and reports the mouse over it in the picture's own pixels.
 class PictureBox : public QWidget {
     Q_OBJECT
 public:
     explicit PictureBox(QWidget* parent = nullptr);
 
-    /// The picture's canvas. The first use before any picture was set creates a white bitmap
-    /// of the box's size.
-    Canvas& canvas();
-    /// Replaces the picture with `image`, which brings a fresh canvas.
-    void setImage(QImage image, BitmapDepth depth = {});
-    /// Replaces the picture with a loaded bitmap, saved back in its own layout.
-    void setBitmap(Bitmap bitmap) { setImage(std::move(bitmap.image), std::move(bitmap.depth)); }
+    /// Shows `canvas`, which outlives the box; call `update()` after it changed.
+    void display(const Canvas& canvas);
+    /// The canvas shown.
+    const Canvas& canvas() const { return *canvas_; }
 
     /// The level readout at `position`: the column (its envelope node), the level that column
     /// gives the envelope and the height of `position`, both in per cent of the picture.
-    QString readout(QPoint position);
+    QString readout(QPoint position) const;
 
     /// Whether `position` lies on the picture where no other control covers it.
     bool isTopmostAt(QPoint position) const;
@@ -51,7 +48,8 @@ private:
     /// the mouse, otherwise only where the picture is the topmost control.
     bool reaches(QPoint position) const;
 
-    Canvas canvas_;
+    static const Canvas kNothing;
+    const Canvas* canvas_ = &kNothing;
     bool captured_ = false; ///< a left press holds the mouse until the left button is released
 };
 

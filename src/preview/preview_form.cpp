@@ -378,19 +378,23 @@ std::int64_t TPreviewForm::heardFrame() const {
     return last >= 0 ? last + 1 : engine_.position();
 }
 
-void TPreviewForm::follow(bool stroke, int column) {
+void TPreviewForm::follow(const ondulo::DocumentChange& change) {
+    // A name alone changes nothing that is heard.
+    if (!change.settings && !change.picture)
+        return;
     const OneWake once(*this);
     if (!playing_)
         return;
     // With "С места правки", each new stroke moves the playhead to the column it began at.
-    makeSound(stroke && fromEdit_->isChecked() ? std::optional<int>(column) : std::nullopt);
+    makeSound(change.stroke && fromEdit_->isChecked() ? std::optional<int>(change.strokeColumn)
+                                                      : std::nullopt);
 }
 
 void TPreviewForm::makeSound(std::optional<int> seekColumn) {
     // Where the sound heard now is, before the new one is taken as the newest.
     const std::int32_t heardNode = node();
     ondulo::PlanRefusal refusal{};
-    auto sound = ondulo::make_preview_sound(document_.settings, document_.nodes(), &refusal);
+    auto sound = ondulo::make_preview_sound(document_.settings(), document_.nodes(), &refusal);
     if (!sound) {
         // The last sound that could be made goes on; the line says why this one cannot.
         problem_ = ondulo::refusalText(refusal);
@@ -412,7 +416,7 @@ void TPreviewForm::makeSound(std::optional<int> seekColumn) {
     sampleRate_ = sound->plan.sampleRate;
     frames_ = sound->plan.frames;
     samplesPerNode_ = sound->plan.samplesPerNode;
-    silentRows_ = ondulo::rows_above_half_rate(document_.settings, sampleRate_,
+    silentRows_ = ondulo::rows_above_half_rate(document_.settings(), sampleRate_,
                                                ondulo::note_scale(semitones_));
     wantedFormat_ = {sound->plan.sampleRate, sound->plan.channels, sound->plan.bitsPerSample};
     newest_ = std::move(sound);

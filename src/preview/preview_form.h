@@ -21,6 +21,7 @@ class PreviewScope;
 
 namespace ondulo {
 class SoundDocument;
+struct DocumentChange;
 } // namespace ondulo
 
 /// The live preview's window, "Прослушивание": a tool window beside the main one that plays
@@ -77,7 +78,7 @@ private:
     void showBeside();
     /// The sound of the document now, made the one heard; the playhead moved to `seekColumn`'s
     /// first frame when given.
-    void follow(bool stroke, int column);
+    void follow(const ondulo::DocumentChange& change);
     void makeSound(std::optional<int> seekColumn = std::nullopt);
     /// Hands the newest sound to the engine, or opens a stream of its format for it, which goes
     /// on at `heardNode`.

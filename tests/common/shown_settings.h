@@ -14,7 +14,7 @@
 /// in use (the row switches are not set from loaded settings, so they may differ). Empty when
 /// they agree.
 inline QString settingsMismatch(const TF1& window) {
-    const ondulo::SampleSettings& s = window.SampleSettings;
+    const ondulo::SampleSettings& s = window.SampleSettings();
     QString found;
     const auto edit = [&](const char* name, std::int32_t value) {
         const auto* e = findWidget<QLineEdit>(window, name);

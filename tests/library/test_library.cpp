@@ -100,26 +100,26 @@ void TestLibrary::aChosenSoundIsOneStepAndKeepsTheLibrary() {
     const QByteArray shippedBytes = readFile(f.folder.path("lib/bell/tolling.bmp"));
     TF1& window = *f.window;
     const QImage before = f.get<QWidget>("BMP_sample")->grab().toImage();
-    const ondulo::SampleSettings settingsBefore = window.SampleSettings;
+    const ondulo::SampleSettings settingsBefore = window.SampleSettings();
     const auto sounds = ondulo::list_library({f.folder.path("lib")}, {});
     QCOMPARE(sounds.size(), 1);
     window.openLibrarySound(sounds[0]);
-    QCOMPARE(window.SampleSettings.Duration, 3);
-    QCOMPARE(window.PictureFileName, QString("tolling.bmp"));
-    QCOMPARE(window.SettingsFileName, QString("tolling.set"));
+    QCOMPARE(window.SampleSettings().Duration, 3);
+    QCOMPARE(window.PictureFileName(), QString("tolling.bmp"));
+    QCOMPARE(window.SettingsFileName(), QString("tolling.set"));
     QVERIFY(f.get<QWidget>("BMP_sample")->grab().toImage() != before);
     // Undone, the names go back with the picture and settings: a save then writes the earlier
     // sound under its own names, not under the library sound's.
     window.undoPicture();
-    QVERIFY(window.SampleSettings == settingsBefore);
+    QVERIFY(window.SampleSettings() == settingsBefore);
     QCOMPARE(f.get<QWidget>("BMP_sample")->grab().toImage(), before);
-    QCOMPARE(window.PictureFileName, QString("default.bmp"));
-    QCOMPARE(window.SettingsFileName, QString("default.set"));
+    QCOMPARE(window.PictureFileName(), QString("default.bmp"));
+    QCOMPARE(window.SettingsFileName(), QString("default.set"));
     QCOMPARE(f.get<QLabel>("SETfilename")->text(), QString("Файл настроек: default.set"));
     window.redoPicture();
-    QCOMPARE(window.PictureFileName, QString("tolling.bmp"));
-    QCOMPARE(window.SettingsFileName, QString("tolling.set"));
-    QVERIFY(window.SampleSettings.Duration == 3);
+    QCOMPARE(window.PictureFileName(), QString("tolling.bmp"));
+    QCOMPARE(window.SettingsFileName(), QString("tolling.set"));
+    QVERIFY(window.SampleSettings().Duration == 3);
     // Saving writes into the working folder, never into the library.
     window.SaveBMPClick();
     window.SaveSETbuttonClick();

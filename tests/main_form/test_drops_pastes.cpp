@@ -109,7 +109,7 @@ void TestDropsPastes::drops() {
         texts["Memo1"] = f_->get<QTextEdit>("Memo1")->toPlainText();
         return texts;
     }();
-    const ondulo::SampleSettings settingsBefore = window.SampleSettings;
+    const ondulo::SampleSettings settingsBefore = window.SampleSettings();
     const QImage pictureBefore = f_->get<ondulo::PictureBox>("BMP_sample")->canvas().image();
 
     QMimeData mime;
@@ -136,14 +136,14 @@ void TestDropsPastes::drops() {
     }
     const QImage picture = f_->get<ondulo::PictureBox>("BMP_sample")->canvas().image();
     if (files) {
-        QCOMPARE(window.PictureFileName, f_->folder.path("bell.bmp"));
+        QCOMPARE(window.PictureFileName(), f_->folder.path("bell.bmp"));
         QVERIFY(picture.pixel(200, 30) == ondulo::Canvas::kBlack);
         QVERIFY(picture.pixel(220, 0) != ondulo::Canvas::kBlack); // the Λ is gone
     } else {
-        QCOMPARE(window.PictureFileName, QString("default.bmp"));
+        QCOMPARE(window.PictureFileName(), QString("default.bmp"));
         QCOMPARE(picture, pictureBefore);
         if (typedIn.isEmpty() || typedIn == "Memo1")
-            QVERIFY(window.SampleSettings == settingsBefore);
+            QVERIFY(window.SampleSettings() == settingsBefore);
     }
 }
 

@@ -43,7 +43,7 @@ private slots:
     void startSynthesisesTheDrawing();
 
 private:
-    ondulo::Canvas& canvas() { return picture_->canvas(); }
+    const ondulo::Canvas& canvas() const { return picture_->canvas(); }
 
     std::unique_ptr<WindowFixture> f_;
     ondulo::PictureBox* picture_ = nullptr;
@@ -54,9 +54,9 @@ void TestEnvelopeEditor::init() {
     f_ = std::make_unique<WindowFixture>();
     f_->window->show();
     QVERIFY(QTest::qWaitForWindowExposed(f_->window.get()));
-    f_->window->DirectPlayTimer.stop(); // the marker stays over columns 0..2
+    f_->window->DirectPlayTimer().stop(); // the marker stays over columns 0..2
     picture_ = f_->get<ondulo::PictureBox>("BMP_sample");
-    picture_->setImage(filled(ondulo::Canvas::kWhite));
+    f_->window->document().replacePicture({filled(ondulo::Canvas::kWhite), {}});
     mouse_ = std::make_unique<Mouse>(*f_->window, picture_);
 }
 
@@ -66,15 +66,16 @@ void TestEnvelopeEditor::cleanup() {
 }
 
 void TestEnvelopeEditor::clickWithoutMoveChangesNothing() {
-    picture_->setImage(f_->get<ondulo::PictureBox>("BMP_sample")->canvas().image()); // fresh pen
+    f_->window->document().replacePicture(
+        {f_->get<ondulo::PictureBox>("BMP_sample")->canvas().image(), {}}); // fresh pen
     mouse_->click(Qt::LeftButton, 30, 50);
     QCOMPARE(blackIn(canvas(), 0, 440, 0, 99), 0);
-    QVERIFY(!f_->window->DrawingActive);
+    QVERIFY(!f_->window->DrawingActive());
 }
 
 void TestEnvelopeEditor::strokeOmitsItsEndPoint() {
     mouse_->press(Qt::LeftButton, 10, 50);
-    QVERIFY(f_->window->DrawingActive);
+    QVERIFY(f_->window->DrawingActive());
     mouse_->move(20, 50);
     QCOMPARE(blackIn(canvas(), 10, 19, 50, 50), 10);
     QVERIFY(!canvas().isBlack(20, 50));
@@ -82,12 +83,12 @@ void TestEnvelopeEditor::strokeOmitsItsEndPoint() {
     mouse_->move(30, 50); // the stroke goes on from (20, 50)
     QVERIFY(canvas().isBlack(20, 50));
     mouse_->release(Qt::LeftButton, 30, 50);
-    QVERIFY(!f_->window->DrawingActive);
+    QVERIFY(!f_->window->DrawingActive());
     QVERIFY(!canvas().isBlack(30, 50));
 }
 
 void TestEnvelopeEditor::rightClickLeavesOneDisc() {
-    picture_->setImage(filled(ondulo::Canvas::kBlack));
+    f_->window->document().replacePicture({filled(ondulo::Canvas::kBlack), {}});
     mouse_->click(Qt::RightButton, 100, 50);
     for (int i = 96; i <= 103; ++i) {
         QVERIFY(!canvas().isBlack(i, 50));
@@ -121,7 +122,7 @@ void TestEnvelopeEditor::modifierPausesAStroke() {
     mouse_->move(60, 60);
     QCOMPARE(blackIn(canvas(), 41, 440, 11, 99), 0);
     mouse_->release(Qt::RightButton, 60, 60);
-    QVERIFY(!f_->window->DrawingActive);
+    QVERIFY(!f_->window->DrawingActive());
     mouse_->move(80, 60);
     QCOMPARE(blackIn(canvas(), 41, 440, 11, 99), 0);
     mouse_->release(Qt::LeftButton, 80, 60);
@@ -139,7 +140,7 @@ void TestEnvelopeEditor::strokeLeavingAndComingBack() {
 
 void TestEnvelopeEditor::pressOnTheMarkerStartsNoStroke() {
     mouse_->press(Qt::LeftButton, 1, 50);
-    QVERIFY(!f_->window->DrawingActive);
+    QVERIFY(!f_->window->DrawingActive());
     mouse_->move(30, 50);
     mouse_->release(Qt::LeftButton, 30, 50);
     QCOMPARE(blackIn(canvas(), 0, 440, 0, 99), 0);
@@ -152,24 +153,26 @@ void TestEnvelopeEditor::pressOnTheMarkerStartsNoStroke() {
 
 void TestEnvelopeEditor::middleButtonNeitherDrawsNorStarts() {
     mouse_->press(Qt::MiddleButton, 10, 50);
-    QVERIFY(!f_->window->DrawingActive);
+    QVERIFY(!f_->window->DrawingActive());
     mouse_->move(30, 50);
     mouse_->release(Qt::MiddleButton, 30, 50);
     QCOMPARE(blackIn(canvas(), 0, 440, 0, 99), 0);
     // Its release over the picture ends a stroke.
-    f_->window->DrawingActive = true;
+    mouse_->press(Qt::RightButton, 50, 50); // erases nothing: the picture is white
+    QVERIFY(f_->window->DrawingActive());
     mouse_->click(Qt::MiddleButton, 50, 50);
-    QVERIFY(!f_->window->DrawingActive);
+    QVERIFY(!f_->window->DrawingActive());
+    mouse_->release(Qt::RightButton, 50, 50);
 }
 
 void TestEnvelopeEditor::rightStrokeReleasedOutsideGoesOn() {
-    picture_->setImage(filled(ondulo::Canvas::kBlack));
+    f_->window->document().replacePicture({filled(ondulo::Canvas::kBlack), {}});
     mouse_->press(Qt::RightButton, 200, 50);
     mouse_->move(1, 50); // over the marker, which takes the move
     QVERIFY(canvas().isBlack(4, 50));
     mouse_->move(200, 150);                     // outside: not reported
     mouse_->release(Qt::RightButton, 200, 150); // nor is the release
-    QVERIFY(f_->window->DrawingActive);
+    QVERIFY(f_->window->DrawingActive());
     QVERIFY(canvas().isBlack(200, 96));
     // The right button pressed somewhere else, held over the picture, erases there: the
     // stroke was never ended.
@@ -182,18 +185,18 @@ void TestEnvelopeEditor::rightStrokeReleasedOutsideGoesOn() {
 }
 
 void TestEnvelopeEditor::releaseOverThePictureEndsIt() {
-    picture_->setImage(filled(ondulo::Canvas::kBlack));
+    f_->window->document().replacePicture({filled(ondulo::Canvas::kBlack), {}});
     mouse_->press(Qt::RightButton, 200, 50);
     mouse_->move(200, 150);
     mouse_->release(Qt::RightButton, 200, 150); // outside: not reported
-    QVERIFY(f_->window->DrawingActive);
+    QVERIFY(f_->window->DrawingActive());
     // Pressed on a control below the picture, moved over it and released there: the release
     // is reported, and the stroke ends.
     mouse_->press(Qt::RightButton, 300, 150);
     mouse_->move(300, 50);
     QVERIFY(!canvas().isBlack(300, 50));
     mouse_->release(Qt::RightButton, 300, 50);
-    QVERIFY(!f_->window->DrawingActive);
+    QVERIFY(!f_->window->DrawingActive());
     mouse_->press(Qt::RightButton, 350, 150);
     mouse_->move(350, 50);
     mouse_->release(Qt::RightButton, 350, 150);
@@ -201,7 +204,7 @@ void TestEnvelopeEditor::releaseOverThePictureEndsIt() {
 }
 
 void TestEnvelopeEditor::clearWhitensWhateverThePen() {
-    picture_->setImage(filled(ondulo::Canvas::kBlack));
+    f_->window->document().replacePicture({filled(ondulo::Canvas::kBlack), {}});
     auto* clear = f_->get<QPushButton>("ClearButton");
     mouse_->click(Qt::RightButton, 100, 50); // the pen is white now
     QTest::mouseClick(clear, Qt::LeftButton);
@@ -214,7 +217,7 @@ void TestEnvelopeEditor::clearWhitensWhateverThePen() {
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 441; ++x)
             QCOMPARE(canvas().image().pixel(x, y), ondulo::Canvas::kWhite);
-    QCOMPARE(f_->window->PictureFileName, QString("default.bmp"));
+    QCOMPARE(f_->window->PictureFileName(), QString("default.bmp"));
 }
 
 void TestEnvelopeEditor::startSynthesisesTheDrawing() {
@@ -223,9 +226,9 @@ void TestEnvelopeEditor::startSynthesisesTheDrawing() {
     mouse_->release(Qt::LeftButton, 100, 31);
     f_->window->StartClick();
     QVERIFY(f_->dialogs.errors.isEmpty());
-    QCOMPARE(int(f_->window->EnvelopeNodes[100]), 70 * 32767 / 100);
-    QCOMPARE(int(f_->window->EnvelopeNodes[99]), 0);
-    QCOMPARE(int(f_->window->EnvelopeNodes[101]), 0);
+    QCOMPARE(int(f_->window->EnvelopeNodes()[100]), 70 * 32767 / 100);
+    QCOMPARE(int(f_->window->EnvelopeNodes()[99]), 0);
+    QCOMPARE(int(f_->window->EnvelopeNodes()[101]), 0);
     // Node 100 sounds between frames 10000 and 10200; the rest is silence.
     const QByteArray wav = readFile(f_->folder.path("default.wav"));
     QCOMPARE(wav.size(), 58 + 88200);

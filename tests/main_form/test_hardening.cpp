@@ -127,20 +127,21 @@ void TestHardening::faultsKeepThePreviousFile() {
         if (startup) {
             window = std::make_unique<TF1>(dialogs, std::make_unique<FakeAudioOutput>());
         } else if (command == "settings save") {
-            window->SettingsFileName = target;
+            window->document().nameSettings(target);
             window->SaveSETbuttonClick();
         } else if (command == "settings save as") {
             dialogs.answers << folder.path(target);
             window->SaveSETasClick();
         } else if (command == "picture save") {
-            window->PictureFileName = target;
+            window->document().namePicture(target);
             window->SaveBMPClick();
         } else if (command == "picture save as") {
             dialogs.answers << folder.path(target);
             window->SaveBMPasClick();
         } else if (command == "synthesis") {
-            window->PictureFileName =
-                fault == "missing folder" ? QString("missing/default.bmp") : QString("default.bmp");
+            window->document().namePicture(fault == "missing folder"
+                                               ? QString("missing/default.bmp")
+                                               : QString("default.bmp"));
             window->StartClick();
         } else {
             dialogs.answers << folder.path(target);

@@ -211,9 +211,9 @@ void TestMainForm::firstStartCreatesDefaults() {
     QCOMPARE(control<QLabel>(window, "SETfilename")->toolTip(), QString("default.set"));
     QCOMPARE(control<QLabel>(window, "BMP_name")->text(), QString("default.bmp"));
     QCOMPARE(control<QLabel>(window, "BMP_name")->toolTip(), QString("default.bmp"));
-    QCOMPARE(window.SettingsFileName, QString("default.set"));
-    QCOMPARE(window.PictureFileName, QString("default.bmp"));
-    QCOMPARE(window.SoundFileName, QString("default.wav"));
+    QCOMPARE(window.SettingsFileName(), QString("default.set"));
+    QCOMPARE(window.PictureFileName(), QString("default.bmp"));
+    QCOMPARE(window.SoundFileName(), QString("default.wav"));
     QCOMPARE(control<QLineEdit>(window, "Edit1")->text(), QString("440"));
     QCOMPARE(control<QLineEdit>(window, "Edit12")->text(), QString("15"));
     QCOMPARE(control<QLineEdit>(window, "Edit30")->text(), QString("0"));
@@ -248,7 +248,7 @@ void TestMainForm::laterStartRewritesNothing() {
     QCOMPARE(readFile(folder.path("default.set")), settings);
     QCOMPARE(readFile(folder.path("default.bmp")), picture);
     QCOMPARE(QFileInfo(folder.path("default.set")).lastModified().date(), QDate(2020, 1, 1));
-    QCOMPARE(window.SampleSettings.SampleRate, 22050);
+    QCOMPARE(window.SampleSettings().SampleRate, 22050);
     QVERIFY(control<QRadioButton>(window, "RadioButton22050")->isChecked());
     QCOMPARE(control<QLabel>(window, "freque")->text(), QString("частота дискретизации: 22050 Гц"));
     QCOMPARE(control<QLabel>(window, "Label16")->text(),
@@ -265,9 +265,9 @@ void TestMainForm::startupFailureStopsTheSequence() {
     RecordingDialogs dialogs;
     TF1 window(dialogs);
     QCOMPARE(dialogs.errors, QStringList{"File access denied."});
-    QVERIFY(window.PictureFileName.isEmpty());
-    QVERIFY(window.SoundFileName.isEmpty());
-    QCOMPARE(window.SampleSettings.SampleRate, 44100);
+    QVERIFY(window.PictureFileName().isEmpty());
+    QVERIFY(window.SoundFileName().isEmpty());
+    QCOMPARE(window.SampleSettings().SampleRate, 44100);
     QVERIFY(control<ondulo::PictureBox>(window, "BMP_sample")
                 ->canvas()
                 .isBlack(220, 0)); // the default Λ
@@ -301,8 +301,8 @@ void TestMainForm::enterAfterStartWritesDefaultWav() {
     QCOMPARE(control<QPushButton>(window, "OpenWAV")->text(), QString("WAV-файл: default.wav"));
     QCOMPARE(control<QPushButton>(window, "OpenWAV")->toolTip(), QString("default.wav"));
     QCOMPARE(control<QLabel>(window, "freque")->text(), QString("Частота дискретизации: 44100 Гц"));
-    QCOMPARE(window.TotalSamples, 44100);
-    QCOMPARE(window.EnvelopeNodes[220], 32767);
+    QCOMPARE(window.TotalSamples(), 44100);
+    QCOMPARE(window.EnvelopeNodes()[220], 32767);
     QCOMPARE(control<QFrame>(window, "Panel3")->x(), 112 + 440);
     // The bar ends 199 pixels wide: its right edge is drawn in column 198.
     const QImage bar = control<ondulo::PaintBox>(window, "SynthProgressBar")->canvas().image();
@@ -401,7 +401,7 @@ void TestMainForm::progressIsDrawn56Times() {
     QCOMPARE(readFile(folder.path("default.wav")).size(), 58 + duration * 88200);
     QCOMPARE(control<QLabel>(window, "TactsLabel")->text(),
              QString("сгенерировано выборок: %1").arg(duration * 44100));
-    QCOMPARE(window.ProgressCounter, 441);
+    QCOMPARE(window.ProgressCounter(), 441);
 }
 
 void TestMainForm::markerTimerReturnsMarker() {
@@ -410,8 +410,8 @@ void TestMainForm::markerTimerReturnsMarker() {
     window.StartClick();
     auto* marker = control<QFrame>(window, "Panel3");
     QCOMPARE(marker->x(), 552);
-    QVERIFY(window.DirectPlayTimer.isActive());
-    QCOMPARE(window.DirectPlayTimer.interval(), 1000);
+    QVERIFY(window.DirectPlayTimer().isActive());
+    QCOMPARE(window.DirectPlayTimer().interval(), 1000);
     QTRY_COMPARE_WITH_TIMEOUT(marker->x(), 112, 2500);
 }
 
@@ -467,7 +467,7 @@ void TestMainForm::startNeedsABmpPicture() {
     TF1& window = *f.window;
     RecordingDialogs& dialogs = f.dialogs;
     WorkFolder& folder = f.folder;
-    window.PictureFileName = folder.path("PIC.BMP");
+    window.document().namePicture(folder.path("PIC.BMP"));
     window.StartClick();
     QCOMPARE(dialogs.messages, QStringList{"Выберите BMP-файл для обработки"});
     QCOMPARE(folder.entries(), (QStringList{"default.bmp", "default.set"}));
@@ -671,11 +671,11 @@ void TestMainForm::tabOrderAndRadioGroups() {
     r44100->setFocus(Qt::TabFocusReason);
     QTest::keyClick(r44100, Qt::Key_Up);
     QCOMPARE(QApplication::focusWidget()->objectName(), QString("RadioButton22050"));
-    QCOMPARE(window.SampleSettings.SampleRate, 22050);
+    QCOMPARE(window.SampleSettings().SampleRate, 22050);
     auto* mono = control<QRadioButton>(window, "RadioButtonMono");
     mono->setFocus(Qt::TabFocusReason);
     QTest::keyClick(mono, Qt::Key_Down);
-    QCOMPARE(window.SampleSettings.Channels, 2);
+    QCOMPARE(window.SampleSettings().Channels, 2);
 
     radios.clear();
     for (const QString& name : chain())
@@ -703,9 +703,9 @@ void TestMainForm::startupFailureInThePictureStep() {
     WorkFolder& folder = f.folder;
     QCOMPARE(dialogs.errors, QStringList{error});
     // The name is set before the load, so both name the file that failed; the rest is skipped.
-    QCOMPARE(window.PictureFileName, QString("default.bmp"));
+    QCOMPARE(window.PictureFileName(), QString("default.bmp"));
     QCOMPARE(control<QLabel>(window, "BMP_name")->text(), QString("default.bmp"));
-    QVERIFY(window.SoundFileName.isEmpty());
+    QVERIFY(window.SoundFileName().isEmpty());
     QVERIFY(control<ondulo::PictureBox>(window, "BMP_sample")
                 ->canvas()
                 .isBlack(220, 0)); // the default Λ

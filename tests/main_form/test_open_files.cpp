@@ -40,7 +40,9 @@ private slots:
     void helpAndVersionNeedNoDisplay();
 
 private:
-    ondulo::Canvas& canvas() { return f_->get<ondulo::PictureBox>("BMP_sample")->canvas(); }
+    const ondulo::Canvas& canvas() const {
+        return f_->get<ondulo::PictureBox>("BMP_sample")->canvas();
+    }
     void writePicture(const QString& name) {
         writeFile(f_->folder.path(name), bmpBytes(24, 441, 100, blackRow30));
     }
@@ -71,17 +73,17 @@ void TestOpenFiles::opensEachKindByItsExtension() {
     QVERIFY2(f_->dialogs.errors.isEmpty(), qPrintable(f_->dialogs.errors.join(';')));
     QVERIFY(f_->dialogs.messages.isEmpty());
     QVERIFY(f_->dialogs.dialogs.isEmpty()); // no dialog was shown
-    QCOMPARE(f_->window->PictureFileName, f_->folder.path("bell.bmp"));
+    QCOMPARE(f_->window->PictureFileName(), f_->folder.path("bell.bmp"));
     QCOMPARE(f_->get<QLabel>("BMP_name")->text(), QString("bell.bmp"));
     QVERIFY(canvas().isBlack(200, 30));
-    QCOMPARE(f_->window->SettingsFileName, f_->folder.path("low.set"));
-    QCOMPARE(f_->window->SampleSettings.SampleRate, 22050);
+    QCOMPARE(f_->window->SettingsFileName(), f_->folder.path("low.set"));
+    QCOMPARE(f_->window->SampleSettings().SampleRate, 22050);
     QCOMPARE(f_->get<QLabel>("SETfilename")->text(), QString("Файл настроек: low.set"));
-    QCOMPARE(f_->window->SoundFileName, f_->folder.path("tone.wav"));
+    QCOMPARE(f_->window->SoundFileName(), f_->folder.path("tone.wav"));
     QCOMPARE(f_->get<QPushButton>("OpenWAV")->text(), QString("WAV-файл: tone.wav"));
     // Start then writes the picture's sound beside it.
     f_->window->StartClick();
-    QCOMPARE(f_->window->SoundFileName, f_->folder.path("bell.wav"));
+    QCOMPARE(f_->window->SoundFileName(), f_->folder.path("bell.wav"));
     QCOMPARE(readFile(f_->folder.path("bell.wav")).size(), 58 + 22050 * 2 * 2);
 }
 
@@ -98,9 +100,9 @@ void TestOpenFiles::refusesOtherExtensions() {
     f_->window->openFiles({name});
     QCOMPARE(f_->dialogs.messages.size(), 1);
     QVERIFY2(f_->dialogs.messages.front().contains(name), qPrintable(f_->dialogs.messages.front()));
-    QCOMPARE(f_->window->PictureFileName, QString("default.bmp"));
-    QCOMPARE(f_->window->SettingsFileName, QString("default.set"));
-    QCOMPARE(f_->window->SoundFileName, QString("default.wav"));
+    QCOMPARE(f_->window->PictureFileName(), QString("default.bmp"));
+    QCOMPARE(f_->window->SettingsFileName(), QString("default.set"));
+    QCOMPARE(f_->window->SoundFileName(), QString("default.wav"));
     QVERIFY(canvas().isBlack(220, 0)); // still the default Λ
 }
 
@@ -114,11 +116,11 @@ void TestOpenFiles::missingFilesFailAsTheCommandsDo() {
     // As after the commands: the picture keeps its name, label and content; the settings' name
     // is taken, their label and contents stay; the sound is only named, as the player opens it
     // when it plays.
-    QCOMPARE(f_->window->PictureFileName, QString("default.bmp"));
+    QCOMPARE(f_->window->PictureFileName(), QString("default.bmp"));
     QCOMPARE(f_->get<QLabel>("BMP_name")->text(), QString("default.bmp"));
     QVERIFY(canvas().isBlack(220, 0));
-    QCOMPARE(f_->window->SettingsFileName, f_->folder.path("gone.set"));
-    QCOMPARE(f_->window->SoundFileName, f_->folder.path("gone.wav"));
+    QCOMPARE(f_->window->SettingsFileName(), f_->folder.path("gone.set"));
+    QCOMPARE(f_->window->SoundFileName(), f_->folder.path("gone.wav"));
 }
 
 void TestOpenFiles::soundsOpenForAnalysis_data() {
@@ -152,17 +154,17 @@ void TestOpenFiles::soundsOpenForAnalysis() {
 
     f_->window->openFiles({sound}, alt);
     QVERIFY2(f_->dialogs.messages.isEmpty(), qPrintable(f_->dialogs.messages.join(';')));
-    QCOMPARE(f_->window->PictureFileName, f_->folder.path("made-2.bmp"));
+    QCOMPARE(f_->window->PictureFileName(), f_->folder.path("made-2.bmp"));
     QCOMPARE(f_->get<QLabel>("FitLine")->text(), QString("совпадение полное"));
-    QCOMPARE(f_->window->SampleSettings.SampleRate, 22050);
-    QCOMPARE(f_->window->SampleSettings.HarmonicCount, 2);
+    QCOMPARE(f_->window->SampleSettings().SampleRate, 22050);
+    QCOMPARE(f_->window->SampleSettings().HarmonicCount, 2);
     QVERIFY(!QFile::exists(f_->folder.path("made-2.bmp"))); // not saved yet
     // Undone, the name and the line go back with the picture and settings; redone, they return.
     f_->window->undoPicture();
-    QVERIFY(f_->window->PictureFileName != f_->folder.path("made-2.bmp"));
+    QVERIFY(f_->window->PictureFileName() != f_->folder.path("made-2.bmp"));
     QCOMPARE(f_->get<QLabel>("FitLine")->text(), QString());
     f_->window->redoPicture();
-    QCOMPARE(f_->window->PictureFileName, f_->folder.path("made-2.bmp"));
+    QCOMPARE(f_->window->PictureFileName(), f_->folder.path("made-2.bmp"));
     QCOMPARE(f_->get<QLabel>("FitLine")->text(), QString("совпадение полное"));
     f_->window->StartClick();
     const QByteArray first = readFile(f_->folder.path("first.wav"));
@@ -172,7 +174,7 @@ void TestOpenFiles::soundsOpenForAnalysis() {
     // which is never opened for reading (nothing would ever answer).
     writeFile(f_->folder.path("notes.flac"), "a list, not a sound\n");
     QCOMPARE(::mkfifo(f_->folder.stdPath("pipe.flac").c_str(), 0600), 0);
-    const ondulo::SampleSettings before = f_->window->SampleSettings;
+    const ondulo::SampleSettings before = f_->window->SampleSettings();
     f_->window->openFiles({"notes.flac"});
     f_->window->openFiles({"pipe.flac"});
     QVERIFY(f_->dialogs.messages.isEmpty());
@@ -180,8 +182,8 @@ void TestOpenFiles::soundsOpenForAnalysis() {
     QVERIFY2(f_->dialogs.errors[0].contains("notes.flac"), qPrintable(f_->dialogs.errors[0]));
     QVERIFY2(f_->dialogs.errors[1].contains("канал или устройство"),
              qPrintable(f_->dialogs.errors[1]));
-    QVERIFY(f_->window->SampleSettings == before);
-    QCOMPARE(f_->window->PictureFileName, f_->folder.path("made-2.bmp"));
+    QVERIFY(f_->window->SampleSettings() == before);
+    QCOMPARE(f_->window->PictureFileName(), f_->folder.path("made-2.bmp"));
 }
 
 void TestOpenFiles::namesKeepTheirBytes_data() {
@@ -243,7 +245,7 @@ void TestOpenFiles::namesThatAreNoUtf8Open() {
                          "\r\n");
         QVERIFY(dragAndDrop(window, window.rect().center(), mime));
         QVERIFY2(f_->dialogs.errors.isEmpty(), qPrintable(f_->dialogs.errors.join(';')));
-        QCOMPARE(ondulo::to_local_path(window.PictureFileName), folder + name + ".bmp");
+        QCOMPARE(ondulo::to_local_path(window.PictureFileName()), folder + name + ".bmp");
         window.SaveBMPClick();
         QVERIFY(std::filesystem::is_regular_file(folder + name + ".bmp"));
     }
@@ -251,8 +253,8 @@ void TestOpenFiles::namesThatAreNoUtf8Open() {
     window.openFiles({ondulo::from_local_path(folder + "d\xe9"
                                                        "f.bmp")});
     QVERIFY2(f_->dialogs.errors.isEmpty(), qPrintable(f_->dialogs.errors.join(';')));
-    QCOMPARE(ondulo::to_local_path(window.PictureFileName), folder + "d\xe9"
-                                                                     "f.bmp");
+    QCOMPARE(ondulo::to_local_path(window.PictureFileName()), folder + "d\xe9"
+                                                                       "f.bmp");
     window.StartClick();
     QVERIFY(std::filesystem::is_regular_file(folder + "d\xe9"
                                                       "f.wav"));

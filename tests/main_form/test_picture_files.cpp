@@ -38,7 +38,16 @@ private slots:
     void openedPictureNamesTheSound();
 
 private:
-    ondulo::Canvas& canvas() { return f_->get<ondulo::PictureBox>("BMP_sample")->canvas(); }
+    /// A line across the picture at row `y`, drawn as a stroke.
+    void drawAcross(int y) {
+        ondulo::SoundDocument& document = f_->window->document();
+        document.beginStroke(ondulo::SoundDocument::Pen::Draw, {0, y});
+        document.strokeTo(ondulo::SoundDocument::Pen::Draw, {441, y});
+        document.endStroke();
+    }
+    const ondulo::Canvas& canvas() const {
+        return f_->get<ondulo::PictureBox>("BMP_sample")->canvas();
+    }
     QLabel* nameLabel() { return f_->get<QLabel>("BMP_name"); }
 
     std::unique_ptr<WindowFixture> f_;
@@ -69,12 +78,12 @@ void TestPictureFiles::opensEveryDepth() {
     f_->window->OpenBMPClick();
     QCOMPARE(f_->dialogs.dialogs, QStringList{"OpenBMPDialog"});
     QVERIFY2(f_->dialogs.errors.isEmpty(), qPrintable(f_->dialogs.errors.join(';')));
-    QCOMPARE(f_->window->PictureFileName, path);
+    QCOMPARE(f_->window->PictureFileName(), path);
     QCOMPARE(nameLabel()->text(), QString("depth.bmp"));
     QCOMPARE(nameLabel()->toolTip(), path);
     f_->window->BMP2Amp();
     for (int k = 0; k < 441; ++k)
-        QCOMPARE(int(f_->window->EnvelopeNodes[k]), 70 * 32767 / 100);
+        QCOMPARE(int(f_->window->EnvelopeNodes()[k]), 70 * 32767 / 100);
 }
 
 void TestPictureFiles::savingKeepsTheDepth() {
@@ -82,8 +91,7 @@ void TestPictureFiles::savingKeepsTheDepth() {
     writeFile(path, bmpBytes(8, 441, 100, blackRow30));
     f_->dialogs.answers << path;
     f_->window->OpenBMPClick();
-    canvas().moveTo(0, 80);
-    canvas().lineTo(441, 80);
+    drawAcross(80);
     f_->window->SaveBMPClick();
     QVERIFY(f_->dialogs.errors.isEmpty());
     const QByteArray saved = readFile(path);
@@ -106,8 +114,8 @@ void TestPictureFiles::opensAnotherSizeStretched() {
     QCOMPARE(box->size(), QSize(441, 100));
     QCOMPARE(canvas().image().size(), QSize(640, 480));
     f_->window->BMP2Amp();
-    QCOMPARE(int(f_->window->EnvelopeNodes[5]), 10 * 32767 / 100);
-    QCOMPARE(int(f_->window->EnvelopeNodes[6]), 0); // row 300 lies below the envelope's rows
+    QCOMPARE(int(f_->window->EnvelopeNodes()[5]), 10 * 32767 / 100);
+    QCOMPARE(int(f_->window->EnvelopeNodes()[6]), 0); // row 300 lies below the envelope's rows
 }
 
 void TestPictureFiles::refusesOtherExtensions_data() {
@@ -124,7 +132,7 @@ void TestPictureFiles::refusesOtherExtensions() {
     f_->dialogs.answers << f_->folder.path(name);
     f_->window->OpenBMPClick();
     QCOMPARE(f_->dialogs.messages, QStringList{"Не выбран файл в формате Windows Bitmap (*.bmp)"});
-    QCOMPARE(f_->window->PictureFileName, QString("default.bmp"));
+    QCOMPARE(f_->window->PictureFileName(), QString("default.bmp"));
     QVERIFY(canvas().isBlack(220, 0)); // still the default Λ
     QCOMPARE(nameLabel()->text(), QString("default.bmp"));
 }
@@ -163,7 +171,7 @@ void TestPictureFiles::failedOpenKeepsPictureAndName() {
     QVERIFY(canvas().isBlack(220, 0)); // still the default Λ
     QVERIFY(!canvas().isBlack(100, 30));
     QCOMPARE(canvas().image().size(), QSize(441, 100));
-    QCOMPARE(f_->window->PictureFileName, QString("default.bmp"));
+    QCOMPARE(f_->window->PictureFileName(), QString("default.bmp"));
     QCOMPARE(nameLabel()->text(), QString("default.bmp"));
     QCOMPARE(nameLabel()->toolTip(), QString("default.bmp"));
 
@@ -173,8 +181,7 @@ void TestPictureFiles::failedOpenKeepsPictureAndName() {
 }
 
 void TestPictureFiles::cancelChangesNothing() {
-    canvas().moveTo(0, 50);
-    canvas().lineTo(441, 50);   // an unsaved drawing
+    drawAcross(50);             // an unsaved drawing
     f_->window->OpenBMPClick(); // cancelled before any picture was opened with it
     QVERIFY(f_->dialogs.messages.isEmpty());
     QVERIFY(canvas().isBlack(300, 50));
@@ -183,8 +190,7 @@ void TestPictureFiles::cancelChangesNothing() {
     writeFile(path, bmpBytes(24, 441, 100, blackRow30));
     f_->dialogs.answers << path;
     f_->window->OpenBMPClick();
-    canvas().moveTo(0, 60);
-    canvas().lineTo(441, 60);
+    drawAcross(60);
     f_->window->OpenBMPClick(); // cancelled after an open: no reload over the drawing
     QCOMPARE(f_->dialogs.offered.last(), path);
     QVERIFY(canvas().isBlack(300, 60));
@@ -193,13 +199,12 @@ void TestPictureFiles::cancelChangesNothing() {
 }
 
 void TestPictureFiles::saveAsKeepsTheName() {
-    canvas().moveTo(0, 40);
-    canvas().lineTo(441, 40);
+    drawAcross(40);
     f_->dialogs.answers << f_->folder.path("copy.bmp");
     f_->window->SaveBMPasClick();
     QCOMPARE(f_->dialogs.dialogs, QStringList{"SaveDialog1"});
     QCOMPARE(f_->dialogs.offered, QStringList{"default.bmp"});
-    QCOMPARE(f_->window->PictureFileName, QString("default.bmp"));
+    QCOMPARE(f_->window->PictureFileName(), QString("default.bmp"));
     QCOMPARE(nameLabel()->text(), QString("default.bmp"));
     QVERIFY(ondulo::Canvas(QImage(f_->folder.path("copy.bmp"))).isBlack(300, 40));
     QVERIFY(!ondulo::Canvas(QImage(f_->folder.path("default.bmp"))).isBlack(300, 40));
@@ -214,8 +219,7 @@ void TestPictureFiles::saveAsKeepsTheName() {
 
 void TestPictureFiles::failedSaveKeepsTheOldFile() {
     const QByteArray before = readFile(f_->folder.path("default.bmp"));
-    canvas().moveTo(0, 40);
-    canvas().lineTo(441, 40);
+    drawAcross(40);
     {
         ReadOnly guard(f_->folder.path("default.bmp"));
         REQUIRE_READ_ONLY(guard);
@@ -236,9 +240,9 @@ void TestPictureFiles::openedPictureNamesTheSound() {
     writeFile(path, bmpBytes(1, 441, 100, blackRow30));
     f_->dialogs.answers << path;
     f_->window->OpenBMPClick();
-    QCOMPARE(f_->window->SoundFileName, QString("default.wav")); // until the next synthesis
+    QCOMPARE(f_->window->SoundFileName(), QString("default.wav")); // until the next synthesis
     f_->window->StartClick();
-    QCOMPARE(f_->window->SoundFileName, f_->folder.path("bells/bell.wav"));
+    QCOMPARE(f_->window->SoundFileName(), f_->folder.path("bells/bell.wav"));
     QCOMPARE(readFile(f_->folder.path("bells/bell.wav")).size(), 58 + 88200);
 }
 

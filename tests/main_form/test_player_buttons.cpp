@@ -55,7 +55,7 @@ private:
 
 void TestPlayerButtons::init() {
     f_ = std::make_unique<WindowFixture>();
-    f_->window->DirectPlayTimer.stop();
+    f_->window->DirectPlayTimer().stop();
 }
 
 void TestPlayerButtons::cleanup() {
@@ -68,8 +68,8 @@ void TestPlayerButtons::playStartsTheTimer() {
     QVERIFY(pause()->isEnabled());
     QVERIFY(f_->get<QPushButton>("StopBitBtn")->isEnabled());
     QCOMPARE(f_->fake->calls, (QStringList{"open default.wav", "play"}));
-    QCOMPARE(f_->window->Timer1.interval(), 20);
-    QVERIFY(f_->window->Timer1.isActive());
+    QCOMPARE(f_->window->Timer1().interval(), 20);
+    QVERIFY(f_->window->Timer1().isActive());
     QVERIFY(f_->dialogs.errors.isEmpty());
 }
 
@@ -85,7 +85,7 @@ void TestPlayerButtons::ticksFollowThePosition() {
     QCOMPARE(marker->x(), 553);
     QCOMPARE(barWidth(), 177);
     QCOMPARE(f_->get<QLabel>("PlayerTime")->text(), seconds(1.0));
-    QVERIFY(f_->window->Timer1.isActive()); // it keeps running after the end
+    QVERIFY(f_->window->Timer1().isActive()); // it keeps running after the end
 }
 
 void TestPlayerButtons::pauseTogglesAlsoAfterTheEnd() {
@@ -116,7 +116,7 @@ void TestPlayerButtons::stopShowsAnEmptyBar() {
     const QImage bar = f_->get<ondulo::PaintBox>("PlayerProgress")->canvas().image();
     QCOMPARE(barWidth(), 177);
     QCOMPARE(bar.pixel(100, 5), ondulo::Canvas::kWhite); // empty inside
-    QVERIFY(f_->window->Timer1.isActive());
+    QVERIFY(f_->window->Timer1().isActive());
     QVERIFY(pause()->isEnabled());
     tick(100); // stopped: the next tick draws where playback stopped
     QCOMPARE(f_->get<QLabel>("PlayerTime")->text(), seconds(0.5));
@@ -126,8 +126,8 @@ void TestPlayerButtons::stopShowsAnEmptyBar() {
 void TestPlayerButtons::shortSoundNeverTicks() {
     f_->fake->length = 40;
     f_->window->PlayBitBtnClick();
-    QCOMPARE(f_->window->Timer1.interval(), 0);
-    QVERIFY(!f_->window->Timer1.isActive());
+    QCOMPARE(f_->window->Timer1().interval(), 0);
+    QVERIFY(!f_->window->Timer1().isActive());
 }
 
 void TestPlayerButtons::playWhilePlayingRestarts() {
@@ -152,18 +152,18 @@ void TestPlayerButtons::openFailureIsShownOnce() {
     QVERIFY(pause()->isEnabled());
     QVERIFY(f_->get<QPushButton>("StopBitBtn")->isEnabled());
     QCOMPARE(pause()->text(), QString("Пауза"));
-    QVERIFY(!f_->window->MediaPlayer1.isOpen());
+    QVERIFY(!f_->window->MediaPlayer1().isOpen());
     for (int i = 0; i < 5; ++i)
         tick(20);
     QCOMPARE(f_->dialogs.errors.size(), 1);
-    QVERIFY(!f_->window->Timer1.isActive());
+    QVERIFY(!f_->window->Timer1().isActive());
     QCOMPARE(f_->get<QLabel>("PlayerTime")->text(), seconds(0.1));
 }
 
 void TestPlayerButtons::longSoundKeepsProportions() {
     f_->fake->length = 2 * 3600 * 1000;
     f_->window->PlayBitBtnClick();
-    QCOMPARE(f_->window->Timer1.interval(), 144000);
+    QCOMPARE(f_->window->Timer1().interval(), 144000);
     tick(f_->fake->length * 3 / 4);
     QCOMPARE(f_->get<QFrame>("Panel3")->x(), 442);
     QCOMPARE(barWidth(), 132);
@@ -211,8 +211,8 @@ void TestPlayerButtons::timeHasNoGroupSeparator() {
 void TestPlayerButtons::startClosesThePlayer() {
     f_->window->PlayBitBtnClick();
     f_->window->StartClick();
-    QVERIFY(!f_->window->MediaPlayer1.isOpen());
-    QVERIFY(!f_->window->Timer1.isActive());
+    QVERIFY(!f_->window->MediaPlayer1().isOpen());
+    QVERIFY(!f_->window->Timer1().isActive());
     QVERIFY(!pause()->isEnabled());
     QVERIFY(!f_->get<QPushButton>("StopBitBtn")->isEnabled());
     QCOMPARE(f_->get<QPushButton>("OpenWAV")->text(), QString("WAV-файл: default.wav"));
@@ -234,11 +234,11 @@ void TestPlayerButtons::openSoundTakesAnyName() {
     f_->dialogs.answers << f_->folder.path("notes.txt");
     f_->window->OpenWAVClick();
     QCOMPARE(f_->dialogs.dialogs, QStringList{"OpenDialog2"});
-    QCOMPARE(f_->window->SoundFileName, f_->folder.path("notes.txt"));
+    QCOMPARE(f_->window->SoundFileName(), f_->folder.path("notes.txt"));
     QCOMPARE(f_->get<QPushButton>("OpenWAV")->text(), QString("WAV-файл: notes.txt"));
     QCOMPARE(f_->get<QPushButton>("OpenWAV")->toolTip(), f_->folder.path("notes.txt"));
     f_->window->OpenWAVClick(); // cancelled: nothing changes
-    QCOMPARE(f_->window->SoundFileName, f_->folder.path("notes.txt"));
+    QCOMPARE(f_->window->SoundFileName(), f_->folder.path("notes.txt"));
     f_->window->PlayBitBtnClick();
     QCOMPARE(f_->fake->calls.first(), "open " + f_->folder.path("notes.txt"));
 }
@@ -250,10 +250,10 @@ void TestPlayerButtons::saveAsCopies() {
     f_->window->SaveWAVasClick();
     QCOMPARE(f_->dialogs.offered, QStringList{"default.wav"});
     QCOMPARE(readFile(f_->folder.path("copy.wav")), readFile(f_->folder.path("default.wav")));
-    QVERIFY(!f_->window->MediaPlayer1.isOpen());
-    QVERIFY(!f_->window->Timer1.isActive());
+    QVERIFY(!f_->window->MediaPlayer1().isOpen());
+    QVERIFY(!f_->window->Timer1().isActive());
     QVERIFY(!pause()->isEnabled());
-    QCOMPARE(f_->window->SoundFileName, QString("default.wav"));
+    QCOMPARE(f_->window->SoundFileName(), QString("default.wav"));
     // Onto itself: refused, and the sound stays as it was.
     const QByteArray sound = readFile(f_->folder.path("default.wav"));
     f_->dialogs.answers << f_->folder.path("default.wav");
@@ -277,7 +277,7 @@ void TestPlayerButtons::failedCopyKeepsTheDestination() {
     QCOMPARE(f_->dialogs.errors.size(), 1);
     QCOMPARE(readFile(f_->folder.path("old.wav")), QByteArray("older copy"));
     // A missing source.
-    f_->window->SoundFileName = f_->folder.path("gone.wav");
+    f_->window->document().nameSound(f_->folder.path("gone.wav"));
     f_->dialogs.answers << f_->folder.path("new.wav");
     f_->window->SaveWAVasClick();
     QCOMPARE(f_->dialogs.errors.last(),

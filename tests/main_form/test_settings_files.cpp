@@ -62,7 +62,7 @@ void TestSettingsFiles::loadShowsTheLastCopy() {
     open(path);
     QCOMPARE(f_->dialogs.dialogs, QStringList{"OpenSETDialog"});
     QVERIFY(f_->dialogs.errors.isEmpty());
-    QCOMPARE(f_->window->SampleSettings.SampleRate, 22050);
+    QCOMPARE(f_->window->SampleSettings().SampleRate, 22050);
     QVERIFY(f_->get<QRadioButton>("RadioButton22050")->isChecked());
     QVERIFY(f_->get<QRadioButton>("RadioButtonStereo")->isChecked());
     QCOMPARE(f_->get<QLineEdit>("Edit1")->text(), QString("301"));
@@ -71,7 +71,7 @@ void TestSettingsFiles::loadShowsTheLastCopy() {
     QCOMPARE(f_->get<QLabel>("Label16")->text(), QString("длительность 3 сек, число гармоник 4"));
     QCOMPARE(f_->get<QLabel>("SETfilename")->text(), QString("Файл настроек: copies.set"));
     QCOMPARE(f_->get<QLabel>("SETfilename")->toolTip(), path);
-    QCOMPARE(f_->window->SettingsFileName, path);
+    QCOMPARE(f_->window->SettingsFileName(), path);
     // Row 2 is off in the file: disabled, while its box keeps its tick.
     QVERIFY(!f_->get<QLineEdit>("Edit2")->isEnabled());
     QVERIFY(f_->get<QCheckBox>("EditEnabler2")->isChecked());
@@ -92,12 +92,12 @@ void TestSettingsFiles::shortFileFailsHalfWay() {
     writeFile(path, differingCopies().left(100));
     open(path);
     QCOMPARE(f_->dialogs.errors, QStringList{"Read beyond end of file."});
-    QCOMPARE(f_->window->SettingsFileName, path);
+    QCOMPARE(f_->window->SettingsFileName(), path);
     QCOMPARE(f_->get<QLabel>("SETfilename")->text(), QString("Файл настроек: short.set"));
     // The fields read are new; the panel still shows the earlier values.
-    QCOMPARE(f_->window->SampleSettings.SampleRate, 22050);
-    QCOMPARE(f_->window->SampleSettings.Harmonics[4].Frequency, 105);
-    QCOMPARE(f_->window->SampleSettings.Harmonics[4].Amplitude, 0);
+    QCOMPARE(f_->window->SampleSettings().SampleRate, 22050);
+    QCOMPARE(f_->window->SampleSettings().Harmonics[4].Frequency, 105);
+    QCOMPARE(f_->window->SampleSettings().Harmonics[4].Amplitude, 0);
     QCOMPARE(f_->get<QLineEdit>("Edit1")->text(), QString("440"));
     QVERIFY(f_->get<QRadioButton>("RadioButton44100")->isChecked());
 }
@@ -119,9 +119,9 @@ void TestSettingsFiles::refusesOtherExtensions() {
     QCOMPARE(f_->dialogs.messages.isEmpty(), accepted);
     if (!accepted)
         QCOMPARE(f_->dialogs.messages, QStringList{"Не выбран файл настроек звука (*.set)"});
-    QCOMPARE(f_->window->SettingsFileName,
+    QCOMPARE(f_->window->SettingsFileName(),
              accepted ? f_->folder.path(name) : QString("default.set"));
-    QCOMPARE(f_->window->SampleSettings.SampleRate, accepted ? 22050 : 44100);
+    QCOMPARE(f_->window->SampleSettings().SampleRate, accepted ? 22050 : 44100);
 }
 
 void TestSettingsFiles::cancelChangesNothing() {
@@ -133,7 +133,7 @@ void TestSettingsFiles::cancelChangesNothing() {
     f_->get<QLineEdit>("Edit1")->setText("999"); // a change in the panel
     f_->window->OpenSETbuttonClick();            // cancelled: no reload over it
     QCOMPARE(f_->dialogs.offered.last(), path);
-    QCOMPARE(f_->window->SampleSettings.Harmonics[0].Frequency, 999);
+    QCOMPARE(f_->window->SampleSettings().Harmonics[0].Frequency, 999);
     QCOMPARE(f_->get<QLineEdit>("Edit1")->text(), QString("999"));
     QVERIFY(f_->dialogs.messages.isEmpty());
 }
@@ -144,7 +144,7 @@ void TestSettingsFiles::saveAsAdoptsTheName() {
     f_->window->SaveSETasClick();
     QCOMPARE(f_->dialogs.dialogs, QStringList{"SaveSET"});
     QCOMPARE(f_->dialogs.offered, QStringList{"default.set"});
-    QCOMPARE(f_->window->SettingsFileName, f_->folder.path("notes.txt"));
+    QCOMPARE(f_->window->SettingsFileName(), f_->folder.path("notes.txt"));
     QCOMPARE(f_->get<QLabel>("SETfilename")->text(), QString("Файл настроек: notes.txt"));
     QCOMPARE(readFile(f_->folder.path("notes.txt")).size(), 512);
 
@@ -159,7 +159,7 @@ void TestSettingsFiles::saveAsAdoptsTheName() {
 
     // Cancelled: nothing changes. The load command refuses the .txt name.
     f_->window->SaveSETasClick();
-    QCOMPARE(f_->window->SettingsFileName, f_->folder.path("notes.txt"));
+    QCOMPARE(f_->window->SettingsFileName(), f_->folder.path("notes.txt"));
     open(f_->folder.path("notes.txt"));
     QCOMPARE(f_->dialogs.messages, QStringList{"Не выбран файл настроек звука (*.set)"});
     QVERIFY(f_->dialogs.errors.isEmpty());
@@ -172,17 +172,17 @@ void TestSettingsFiles::readOnlyFileLoadsButIsNotOverwritten() {
     REQUIRE_READ_ONLY(guard);
     open(path);
     QVERIFY(f_->dialogs.errors.isEmpty());
-    QCOMPARE(f_->window->SampleSettings.SampleRate, 22050);
+    QCOMPARE(f_->window->SampleSettings().SampleRate, 22050);
     f_->get<QLineEdit>("Edit1")->setText("777");
     f_->window->SaveSETbuttonClick();
     QCOMPARE(f_->dialogs.errors, QStringList{"File access denied."});
     QCOMPARE(readFile(path), differingCopies());
     // Save as onto it fails too, and keeps the current name.
     f_->dialogs.answers << path;
-    f_->window->SettingsFileName = f_->folder.path("default.set");
+    f_->window->document().nameSettings(f_->folder.path("default.set"));
     f_->window->SaveSETasClick();
     QCOMPARE(f_->dialogs.errors.size(), 2);
-    QCOMPARE(f_->window->SettingsFileName, f_->folder.path("default.set"));
+    QCOMPARE(f_->window->SettingsFileName(), f_->folder.path("default.set"));
     QCOMPARE(readFile(path), differingCopies());
     QCOMPARE(f_->folder.entries(), (QStringList{"default.bmp", "default.set", "locked.set"}));
 }

@@ -62,25 +62,25 @@ void TestSettingsPanel::cleanup() {
 void TestSettingsPanel::rateButtons() {
     auto* r22050 = f_->get<QRadioButton>("RadioButton22050");
     QTest::mouseClick(r22050, Qt::LeftButton);
-    QCOMPARE(f_->window->SampleSettings.SampleRate, 22050);
+    QCOMPARE(f_->window->SampleSettings().SampleRate, 22050);
     QVERIFY(!f_->get<QRadioButton>("RadioButton44100")->isChecked());
     QCOMPARE(f_->get<QLabel>("freque")->text(), QString("частота дискретизации: 22050 Гц"));
     // A second click changes nothing and runs no handler.
-    f_->window->SampleSettings.SampleRate = 1;
+    f_->window->document().setSampleRate(1);
     QTest::mouseClick(r22050, Qt::LeftButton);
-    QCOMPARE(f_->window->SampleSettings.SampleRate, 1);
+    QCOMPARE(f_->window->SampleSettings().SampleRate, 1);
     // The disabled buttons cannot be ticked by the user.
     QTest::mouseClick(f_->get<QRadioButton>("RadioButton8000"), Qt::LeftButton);
-    QCOMPARE(f_->window->SampleSettings.SampleRate, 1);
+    QCOMPARE(f_->window->SampleSettings().SampleRate, 1);
     QVERIFY(!f_->get<QRadioButton>("RadioButton8bit")->isEnabled());
 }
 
 void TestSettingsPanel::channelButtons() {
     QTest::mouseClick(f_->get<QRadioButton>("RadioButtonStereo"), Qt::LeftButton);
-    QCOMPARE(f_->window->SampleSettings.Channels, 2);
+    QCOMPARE(f_->window->SampleSettings().Channels, 2);
     QCOMPARE(f_->get<QLabel>("Label1")->text(), QString("число каналов: 2; разрядность: 16 бит"));
     QTest::mouseClick(f_->get<QRadioButton>("RadioButtonMono"), Qt::LeftButton);
-    QCOMPARE(f_->window->SampleSettings.Channels, 1);
+    QCOMPARE(f_->window->SampleSettings().Channels, 1);
 }
 
 void TestSettingsPanel::typingIsReadOnEveryKey_data() {
@@ -97,15 +97,15 @@ void TestSettingsPanel::typingIsReadOnEveryKey_data() {
 void TestSettingsPanel::typingIsReadOnEveryKey() {
     QFETCH(QString, typed);
     type("Edit1", typed);
-    QTEST(f_->window->SampleSettings.Harmonics[0].Frequency, "value");
+    QTEST(f_->window->SampleSettings().Harmonics[0].Frequency, "value");
     QTEST(f_->dialogs.warnings, "warnings");
     QCOMPARE(f_->get<QLineEdit>("Edit1")->text(), typed);
     // Only the sender is read; nothing else moves.
-    QCOMPARE(f_->window->SampleSettings.Harmonics[0].Amplitude, 20);
+    QCOMPARE(f_->window->SampleSettings().Harmonics[0].Amplitude, 20);
     // A pasted text is read whole: a blank and 7 stores 7 with no warning.
     f_->dialogs.warnings.clear();
     f_->get<QLineEdit>("Edit21")->setText(" 7");
-    QCOMPARE(f_->window->SampleSettings.Harmonics[0].Phase, 7);
+    QCOMPARE(f_->window->SampleSettings().Harmonics[0].Phase, 7);
     QVERIFY(f_->dialogs.warnings.isEmpty());
 }
 
@@ -114,10 +114,10 @@ void TestSettingsPanel::deletingTheLastDigitWarns() {
     edit->setFocus();
     edit->end(false);
     QTest::keyClick(edit, Qt::Key_Backspace);
-    QCOMPARE(f_->window->SampleSettings.Harmonics[0].Amplitude, 2);
+    QCOMPARE(f_->window->SampleSettings().Harmonics[0].Amplitude, 2);
     QVERIFY(f_->dialogs.warnings.isEmpty());
     QTest::keyClick(edit, Qt::Key_Backspace);
-    QCOMPARE(f_->window->SampleSettings.Harmonics[0].Amplitude, 0);
+    QCOMPARE(f_->window->SampleSettings().Harmonics[0].Amplitude, 0);
     QCOMPARE(f_->dialogs.warnings, QStringList{"Введите цифру в позиции: 1"});
     QCOMPARE(edit->text(), QString());
 }
@@ -127,7 +127,7 @@ void TestSettingsPanel::typingIsLimitedButProgramTextIsNot() {
     QCOMPARE(f_->get<QLineEdit>("Edit1")->text(), QString("12345"));
     type("Edit11", "1234");
     QCOMPARE(f_->get<QLineEdit>("Edit11")->text(), QString("123"));
-    f_->window->SampleSettings.Harmonics[0].Frequency = 123456;
+    f_->window->document().setRow(0, ondulo::SoundDocument::RowField::Frequency, 123456);
     f_->window->DisplaySampleSettings();
     QCOMPARE(f_->get<QLineEdit>("Edit1")->text(), QString("123456"));
     // Shortening a long text from the program still works.
@@ -135,7 +135,7 @@ void TestSettingsPanel::typingIsLimitedButProgramTextIsNot() {
     edit->setFocus();
     edit->end(false);
     QTest::keyClick(edit, Qt::Key_Backspace);
-    QCOMPARE(f_->window->SampleSettings.Harmonics[0].Frequency, 12345);
+    QCOMPARE(f_->window->SampleSettings().Harmonics[0].Frequency, 12345);
 }
 
 void TestSettingsPanel::labelsFollowTheWarning() {
@@ -148,7 +148,7 @@ void TestSettingsPanel::labelsFollowTheWarning() {
     f_->dialogs.whileWarning = [&] {
         labelDuringBox = label16();
         row1EnabledDuringBox = f_->get<QLineEdit>("Edit1")->isEnabled();
-        storedDuringBox = f_->window->SampleSettings.HarmonicCount;
+        storedDuringBox = f_->window->SampleSettings().HarmonicCount;
     };
     QTest::keyClick(f_->get<QLineEdit>("Harm_quant"), Qt::Key_Backspace);
     QCOMPARE(f_->dialogs.warnings, QStringList{"Введите цифру в позиции: 1"});
@@ -226,7 +226,7 @@ void TestSettingsPanel::pasteIsLimited() {
     QCOMPARE(e->text(), expected);
     const int row = edit.mid(4).toInt() - 1;
     const ondulo::Harmonic& h =
-        f_->window->SampleSettings.Harmonics[static_cast<std::size_t>(row % 10)];
+        f_->window->SampleSettings().Harmonics[static_cast<std::size_t>(row % 10)];
     QCOMPARE(row < 10 ? h.Frequency : h.Amplitude, expected.toInt());
 }
 
@@ -244,7 +244,7 @@ void TestSettingsPanel::harmonicCountEnablesRows() {
     QFETCH(int, rows);
     QTest::mouseClick(f_->get<QCheckBox>("EditEnabler2"), Qt::LeftButton); // row 2 off
     type("Harm_quant", count);
-    QCOMPARE(f_->window->SampleSettings.HarmonicCount, count.toInt());
+    QCOMPARE(f_->window->SampleSettings().HarmonicCount, count.toInt());
     QCOMPARE(label16(), QString("длительность 1 сек, число гармоник %1").arg(count));
     for (int k = 1; k <= 10; ++k) {
         const bool usable = k <= rows && k != 2;
@@ -263,27 +263,27 @@ void TestSettingsPanel::spinnerSteps() {
     const QPoint up(8, 3);
     const QPoint down(8, 18);
     QTest::mouseClick(spinner, Qt::LeftButton, {}, down); // at 1: stays
-    QCOMPARE(f_->window->SampleSettings.HarmonicCount, 1);
+    QCOMPARE(f_->window->SampleSettings().HarmonicCount, 1);
     type("Harm_quant", "3");
     QTest::mouseClick(spinner, Qt::LeftButton, {}, up);
     QCOMPARE(f_->get<QLineEdit>("Harm_quant")->text(), QString("4"));
-    QCOMPARE(f_->window->SampleSettings.HarmonicCount, 4);
+    QCOMPARE(f_->window->SampleSettings().HarmonicCount, 4);
     QCOMPARE(label16(), QString("длительность 1 сек, число гармоник 4"));
     QVERIFY(f_->get<QLineEdit>("Edit4")->isEnabled());
     QVERIFY(!f_->get<QLineEdit>("Edit5")->isEnabled());
     // The Up key in the edit steps as well; at 10 nothing moves.
     type("Harm_quant", "9");
     QTest::keyClick(f_->get<QLineEdit>("Harm_quant"), Qt::Key_Up);
-    QCOMPARE(f_->window->SampleSettings.HarmonicCount, 10);
+    QCOMPARE(f_->window->SampleSettings().HarmonicCount, 10);
     QTest::keyClick(f_->get<QLineEdit>("Harm_quant"), Qt::Key_Up);
     QTest::mouseClick(spinner, Qt::LeftButton, {}, up);
     QCOMPARE(f_->get<QLineEdit>("Harm_quant")->text(), QString("10"));
-    QCOMPARE(f_->window->SampleSettings.HarmonicCount, 10);
+    QCOMPARE(f_->window->SampleSettings().HarmonicCount, 10);
     // The duration spinner: the click handler stores the position after the edit did.
     QSignalSpy clicks(f_->get<ondulo::UpDown>("UpDownDuration"), &ondulo::UpDown::clicked);
     QTest::keyClick(f_->get<QLineEdit>("Duration_text"), Qt::Key_Up);
     QCOMPARE(clicks.count(), 1);
-    QCOMPARE(f_->window->SampleSettings.Duration, 2);
+    QCOMPARE(f_->window->SampleSettings().Duration, 2);
     QCOMPARE(label16(), QString("длительность 2 сек, число гармоник 10"));
     QVERIFY(f_->dialogs.warnings.isEmpty());
 }
@@ -296,42 +296,42 @@ void TestSettingsPanel::holdingAnArrowRepeats() {
     QTRY_VERIFY_WITH_TIMEOUT(clicks.count() >= 3, 3000);
     QTest::mouseRelease(spinner, Qt::LeftButton, {}, QPoint(8, 3));
     const int steps = int(clicks.count());
-    QCOMPARE(f_->window->SampleSettings.Duration, 1 + steps);
+    QCOMPARE(f_->window->SampleSettings().Duration, 1 + steps);
     QTest::qWait(200); // released: no more steps
     QCOMPARE(int(clicks.count()), steps);
 }
 
 void TestSettingsPanel::durationIsStoredAsTyped() {
     type("Duration_text", "500");
-    QCOMPARE(f_->window->SampleSettings.Duration, 500);
+    QCOMPARE(f_->window->SampleSettings().Duration, 500);
     QCOMPARE(label16(), QString("длительность 500 сек, число гармоник 1"));
     // The spinner steps only within 1..100: from a typed 500, Down gives 99.
     QTest::keyClick(f_->get<QLineEdit>("Duration_text"), Qt::Key_Down);
     QCOMPARE(f_->get<QLineEdit>("Duration_text")->text(), QString("99"));
-    QCOMPARE(f_->window->SampleSettings.Duration, 99);
+    QCOMPARE(f_->window->SampleSettings().Duration, 99);
 }
 
 void TestSettingsPanel::rowSwitch() {
     type("Harm_quant", "3");
     auto* box = f_->get<QCheckBox>("EditEnabler2");
     QTest::mouseClick(box, Qt::LeftButton);
-    QCOMPARE(f_->window->SampleSettings.Harmonics[1].Enabled, 0);
+    QCOMPARE(f_->window->SampleSettings().Harmonics[1].Enabled, 0);
     QVERIFY(!f_->get<QLineEdit>("Edit2")->isEnabled());
     QVERIFY(!f_->get<QLineEdit>("Edit12")->isEnabled());
     QVERIFY(!f_->get<QLineEdit>("Edit22")->isEnabled());
     QCOMPARE(f_->get<QLineEdit>("Edit2")->text(), QString("1000")); // still shown
     QTest::mouseClick(box, Qt::LeftButton);
-    QCOMPARE(f_->window->SampleSettings.Harmonics[1].Enabled, 1);
+    QCOMPARE(f_->window->SampleSettings().Harmonics[1].Enabled, 1);
     QVERIFY(f_->get<QLineEdit>("Edit22")->isEnabled());
 }
 
 void TestSettingsPanel::displayShowsWhatItCan() {
-    f_->window->SampleSettings.SampleRate = 8000;
-    f_->window->SampleSettings.BitsPerSample = 8;
-    f_->window->SampleSettings.Channels = 2;
-    f_->window->SampleSettings.Harmonics[0].Frequency = 123456;
-    f_->window->SampleSettings.Harmonics[3].Enabled = 0;
-    f_->window->SampleSettings.HarmonicCount = 5;
+    f_->window->document().setSampleRate(8000);
+    f_->window->document().setBitsPerSample(8);
+    f_->window->document().setChannels(2);
+    f_->window->document().setRow(0, ondulo::SoundDocument::RowField::Frequency, 123456);
+    f_->window->document().setRowEnabled(3, false);
+    f_->window->document().setHarmonicCount(5);
     f_->window->DisplaySampleSettings();
     QVERIFY(f_->get<QRadioButton>("RadioButton8000")->isChecked());
     QVERIFY(f_->get<QRadioButton>("RadioButton8bit")->isChecked());
@@ -343,27 +343,27 @@ void TestSettingsPanel::displayShowsWhatItCan() {
     QVERIFY(f_->get<QLineEdit>("Edit5")->isEnabled());
 
     // A rate without a button leaves the tick and the label, but the value is kept.
-    f_->window->SampleSettings.SampleRate = 10000;
+    f_->window->document().setSampleRate(10000);
     f_->window->DisplaySampleSettings();
     QVERIFY(f_->get<QRadioButton>("RadioButton8000")->isChecked());
     QCOMPARE(f_->get<QLabel>("freque")->text(), QString("частота дискретизации: 8000 Гц"));
-    QCOMPARE(f_->window->SampleSettings.SampleRate, 10000);
+    QCOMPARE(f_->window->SampleSettings().SampleRate, 10000);
     QVERIFY(f_->dialogs.warnings.isEmpty());
 }
 
 void TestSettingsPanel::displayOutOfRangeValues() {
-    f_->window->SampleSettings.Duration = 500;
-    f_->window->SampleSettings.HarmonicCount = 1000000;
-    f_->window->SampleSettings.Harmonics[9].Phase = -2147483647 - 1;
+    f_->window->document().setDuration(500);
+    f_->window->document().setHarmonicCount(1000000);
+    f_->window->document().setRow(9, ondulo::SoundDocument::RowField::Phase, -2147483647 - 1);
     f_->window->DisplaySampleSettings();
     // The loaded values are shown and kept; the spinners stay at their ends.
     QCOMPARE(f_->get<QLineEdit>("Duration_text")->text(), QString("500"));
-    QCOMPARE(f_->window->SampleSettings.Duration, 500);
+    QCOMPARE(f_->window->SampleSettings().Duration, 500);
     QCOMPARE(f_->get<QLineEdit>("Harm_quant")->text(), QString("1000000"));
-    QCOMPARE(f_->window->SampleSettings.HarmonicCount, 1000000);
+    QCOMPARE(f_->window->SampleSettings().HarmonicCount, 1000000);
     QCOMPARE(f_->get<ondulo::UpDown>("UpDownHarm")->position(), 10);
     QCOMPARE(f_->get<QLineEdit>("Edit30")->text(), QString("-2147483648"));
-    QCOMPARE(f_->window->SampleSettings.Harmonics[9].Phase, -2147483647 - 1);
+    QCOMPARE(f_->window->SampleSettings().Harmonics[9].Phase, -2147483647 - 1);
     QCOMPARE(label16(), QString("длительность 500 сек, число гармоник 1000000"));
     QVERIFY(f_->get<QLineEdit>("Edit10")->isEnabled());
     QVERIFY(f_->dialogs.warnings.isEmpty());

@@ -74,7 +74,7 @@ private:
     // Over and around the picture, below the menu bar (whose Выход ends the program).
     QPoint somewhere() { return {pick(500) - 30, pick(175) - 5}; }
     bool smallSound() const {
-        const auto& s = f_->window->SampleSettings;
+        const auto& s = f_->window->SampleSettings();
         return s.Duration >= 0 && s.Duration <= 3 && s.SampleRate > 0 && s.SampleRate <= 48000;
     }
     void answer(std::optional<QString> name) { f_->dialogs.answers = {std::move(name)}; }

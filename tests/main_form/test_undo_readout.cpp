@@ -64,7 +64,7 @@ private slots:
     void wrappedSamplesAreCounted();
 
 private:
-    ondulo::Canvas& canvas() { return picture_->canvas(); }
+    const ondulo::Canvas& canvas() const { return picture_->canvas(); }
     void keys(QKeyCombination combination) {
         QTest::keyClick(QApplication::focusWidget(), combination.key(),
                         combination.keyboardModifiers());
@@ -127,7 +127,7 @@ void TestUndoReadout::pausedStrokeIsOneStep() {
     QVERIFY(!canvas().isBlack(30, 60));
     QVERIFY(!canvas().isBlack(100, 60));
     // An erasing stroke is a step of its own.
-    picture_->setImage(filled(ondulo::Canvas::kBlack));
+    f_->window->document().replacePicture({filled(ondulo::Canvas::kBlack), {}});
     mouse_->press(Qt::RightButton, 200, 50);
     mouse_->release(Qt::RightButton, 200, 50);
     QVERIFY(!canvas().isBlack(200, 50));
@@ -188,7 +188,7 @@ void TestUndoReadout::drawingTakesTheKeysFromAnEdit() {
     keys(kUndo);
     QVERIFY(!canvas().isBlack(50, 50));
     QCOMPARE(edit->text(), QString("4405"));
-    QCOMPARE(f_->window->SampleSettings.Harmonics[0].Frequency, 4405);
+    QCOMPARE(f_->window->SampleSettings().Harmonics[0].Frequency, 4405);
     QVERIFY(!(picture_->focusPolicy() & Qt::TabFocus));
 }
 
@@ -211,7 +211,7 @@ void TestUndoReadout::enterAfterDrawingStarts() {
 }
 
 void TestUndoReadout::keepsTheLast100Steps() {
-    picture_->setImage(filled(ondulo::Canvas::kWhite));
+    f_->window->document().replacePicture({filled(ondulo::Canvas::kWhite), {}});
     for (int k = 0; k <= 100; ++k)
         stroke(10 + 3 * k, 5, 10 + 3 * k, 95); // 101 vertical lines
     for (int k = 0; k <= 100; ++k)
@@ -287,7 +287,7 @@ void TestUndoReadout::keysInTheMiddleOfAStroke_data() {
 void TestUndoReadout::keysInTheMiddleOfAStroke() {
     QFETCH(Qt::MouseButton, button);
     QFETCH(QKeyCombination, key);
-    picture_->setImage(filled(ondulo::Canvas::kWhite));
+    f_->window->document().replacePicture({filled(ondulo::Canvas::kWhite), {}});
     const QImage blank = canvas().image();
     for (int y = 20; y < 80; y += 4)
         stroke(10, y, 430, y); // something for the eraser
@@ -352,21 +352,21 @@ void TestUndoReadout::newSoundIsOneStep() {
     QFETCH(QKeyCombination, command);
     stroke(10, 50, 100, 50);
     const QImage before = canvas().image();
-    const ondulo::SampleSettings settingsBefore = f_->window->SampleSettings;
+    const ondulo::SampleSettings settingsBefore = f_->window->SampleSettings();
     keys(command);
     const QImage after = canvas().image();
-    const ondulo::SampleSettings settingsAfter = f_->window->SampleSettings;
+    const ondulo::SampleSettings settingsAfter = f_->window->SampleSettings();
     QVERIFY(after != before);
     QVERIFY(settingsAfter != settingsBefore);
     auto* frequency = f_->get<QLineEdit>("Edit1");
     QCOMPARE(frequency->text(), QString::number(settingsAfter.Harmonics[0].Frequency));
     keys(kUndo);
     QCOMPARE(canvas().image(), before);
-    QVERIFY(f_->window->SampleSettings == settingsBefore);
+    QVERIFY(f_->window->SampleSettings() == settingsBefore);
     QCOMPARE(frequency->text(), QString::number(settingsBefore.Harmonics[0].Frequency));
     keys(kRedo);
     QCOMPARE(canvas().image(), after);
-    QVERIFY(f_->window->SampleSettings == settingsAfter);
+    QVERIFY(f_->window->SampleSettings() == settingsAfter);
     keys(kUndo);
     keys(kUndo); // the stroke before it
     QVERIFY(!canvas().isBlack(50, 50));
@@ -377,12 +377,12 @@ void TestUndoReadout::newSoundIsOneStep() {
 void TestUndoReadout::newSoundShowsTheRowSwitches() {
     auto* second = f_->get<QCheckBox>("EditEnabler2");
     second->click();
-    QCOMPARE(f_->window->SampleSettings.Harmonics[1].Enabled, 0);
+    QCOMPARE(f_->window->SampleSettings().Harmonics[1].Enabled, 0);
     keys(QKeyCombination(Qt::ControlModifier, Qt::Key_R));
-    QCOMPARE(f_->window->SampleSettings.Harmonics[1].Enabled, 1);
+    QCOMPARE(f_->window->SampleSettings().Harmonics[1].Enabled, 1);
     QVERIFY(second->isChecked());
     keys(kUndo);
-    QCOMPARE(f_->window->SampleSettings.Harmonics[1].Enabled, 0);
+    QCOMPARE(f_->window->SampleSettings().Harmonics[1].Enabled, 0);
     QVERIFY(!second->isChecked());
 }
 
@@ -463,12 +463,12 @@ void TestUndoReadout::startHintPredictsThePeak() {
     QFETCH(int, count);
     QFETCH(int, second);
     QFETCH(QString, hint);
-    f_->window->SampleSettings.HarmonicCount = count;
-    f_->window->SampleSettings.Harmonics[1].Amplitude = second;
+    f_->window->document().setHarmonicCount(count);
+    f_->window->document().setRow(1, ondulo::SoundDocument::RowField::Amplitude, second);
     QCOMPARE(f_->window->startHint(), hint);
     // A lower picture lowers it: half height.
-    picture_->setImage(
-        ondulo::decode_bitmap(bmpBytes(24, 441, 100, [](int, int y) { return y == 50; })).image);
+    f_->window->document().replacePicture(
+        ondulo::decode_bitmap(bmpBytes(24, 441, 100, [](int, int y) { return y == 50; })));
     QVERIFY(f_->window->startHint().startsWith(
         QString("Наибольшая сумма гармоник: %1 %")
             .arg((20 + std::abs(second) * (count > 1 ? 1 : 0)) * 50 / 100)));
@@ -491,12 +491,17 @@ void TestUndoReadout::wrappedSamplesAreCounted_data() {
 void TestUndoReadout::wrappedSamplesAreCounted() {
     QFETCH(int, second);
     QFETCH(QString, hint);
-    picture_->setImage(topRow());
-    ondulo::SampleSettings& s = f_->window->SampleSettings;
-    s.SampleRate = 8000;
-    s.HarmonicCount = 2;
-    s.Harmonics[0] = {0, 100, 90, 1};
-    s.Harmonics[1] = {0, second, 90, 1};
+    f_->window->document().replacePicture({topRow(), {}});
+    ondulo::SoundDocument& document = f_->window->document();
+    using Field = ondulo::SoundDocument::RowField;
+    document.setSampleRate(8000);
+    document.setHarmonicCount(2);
+    for (const auto& [row, level] : {std::pair{0, 100}, std::pair{1, second}}) {
+        document.setRow(row, Field::Frequency, 0);
+        document.setRow(row, Field::Amplitude, level);
+        document.setRow(row, Field::Phase, 90);
+        document.setRowEnabled(row, true);
+    }
     f_->window->StartClick();
     auto* label = f_->get<QLabel>("TactsLabel");
     QCOMPARE(label->text(), QString("сгенерировано выборок: 7938"));

@@ -135,7 +135,7 @@ void TestPreviewForm::buttonsOffUntilShown() {
         QVERIFY2(!findWidget<QPushButton>(*window_->PreviewForm, name.toLatin1())->isEnabled(),
                  qPrintable(name));
     QVERIFY(!window_->PreviewForm->isVisible());
-    QCOMPARE(window_->PreviewNode, 0);
+    QCOMPARE(window_->PreviewNode(), 0);
     f5();
     QVERIFY(window_->PreviewForm->isVisible());
     QVERIFY(window_->PreviewForm->playing());
@@ -214,10 +214,10 @@ void TestPreviewForm::nodeFollowsThePlayhead() {
     f5();
     output_->pull(22050);
     window_->DirectPlayTimerTimer();
-    QCOMPARE(window_->PreviewNode, 22050 * 441 / 44100);
+    QCOMPARE(window_->PreviewNode(), 22050 * 441 / 44100);
     f5();
     window_->DirectPlayTimerTimer();
-    QCOMPARE(window_->PreviewNode, 0);
+    QCOMPARE(window_->PreviewNode(), 0);
 }
 
 void TestPreviewForm::noServerSaysSoInOneLine() {
@@ -239,8 +239,7 @@ void TestPreviewForm::refusedSettingsKeepTheLastSound() {
     const QByteArray sound = startsSound(*window_, *folder_);
     f5();
     output_->pull(1000);
-    window_->SampleSettings.BitsPerSample = 12; // as a settings file may bring
-    window_->Document.edited();
+    window_->document().setBitsPerSample(12); // as a settings file may bring
     QTest::qWait(50);
     QVERIFY(window_->PreviewForm->playing());
     QCOMPARE(findWidget<QLabel>(*window_->PreviewForm, "Label5")->text(),
@@ -440,10 +439,16 @@ void TestPreviewForm::semitonesInRussian() {
 
 // A note that lifts a row to half the rate or above silences it: the line says which.
 void TestPreviewForm::rowsAboveHalfTheRateAreNamed() {
-    window_->SampleSettings.SampleRate = 11025;
-    window_->SampleSettings.HarmonicCount = 2;
-    window_->SampleSettings.Harmonics[0] = {3000, 40, 0, 1};
-    window_->SampleSettings.Harmonics[1] = {500, 40, 0, 1};
+    window_->document().setSampleRate(11025);
+    window_->document().setHarmonicCount(2);
+    window_->document().setRow(0, ondulo::SoundDocument::RowField::Frequency, 3000);
+    window_->document().setRow(0, ondulo::SoundDocument::RowField::Amplitude, 40);
+    window_->document().setRow(0, ondulo::SoundDocument::RowField::Phase, 0);
+    window_->document().setRowEnabled(0, true);
+    window_->document().setRow(1, ondulo::SoundDocument::RowField::Frequency, 500);
+    window_->document().setRow(1, ondulo::SoundDocument::RowField::Amplitude, 40);
+    window_->document().setRow(1, ondulo::SoundDocument::RowField::Phase, 0);
+    window_->document().setRowEnabled(1, true);
     window_->PreviewForm->play(13); // J: 23 semitones
     const QString line = findWidget<QLabel>(*window_->PreviewForm, "Label5")->text();
     QVERIFY2(line.contains("не слышна гармоника 1: выше половины частоты дискретизации"),
@@ -456,8 +461,7 @@ void TestPreviewForm::rowsAboveHalfTheRateAreNamed() {
 void TestPreviewForm::longLinesShowWhole() {
     const QByteArray sound = startsSound(*window_, *folder_);
     f5();
-    window_->SampleSettings.Duration = -1;
-    window_->Document.edited();
+    window_->document().setDuration(-1);
     QTest::qWait(50);
     auto* line = findWidget<QLabel>(*window_->PreviewForm, "Label5");
     QVERIFY(line->wordWrap());
@@ -521,7 +525,7 @@ void TestPreviewForm::documentSaysEachEditOnce() {
     QFETCH(QString, edit);
     QFETCH(int, announced);
     QFETCH(bool, stroke);
-    QSignalSpy spy(&window_->Document, &ondulo::SoundDocument::changed);
+    QSignalSpy spy(&window_->document(), &ondulo::SoundDocument::changed);
     auto* picture = findWidget<ondulo::PictureBox>(*window_, "BMP_sample");
     Mouse mouse(*window_, picture);
     if (edit == "stroke") {
@@ -551,9 +555,10 @@ void TestPreviewForm::documentSaysEachEditOnce() {
     QTest::qWait(20);
     QCOMPARE(spy.size(), announced);
     if (announced > 0) {
-        QCOMPARE(spy.last().at(0).toBool(), stroke);
+        const auto change = spy.last().at(0).value<ondulo::DocumentChange>();
+        QCOMPARE(change.stroke, stroke);
         if (stroke)
-            QCOMPARE(spy.last().at(1).toInt(), 200);
+            QCOMPARE(change.strokeColumn, 200);
     }
 }
 
