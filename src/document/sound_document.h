@@ -4,6 +4,7 @@
 #include "picture/canvas.h"
 #include "picture/picture_history.h"
 #include "settings/sample_settings.h"
+#include "settings/settings_ranges.h"
 #include "synth/envelope_nodes.h"
 
 #include <QObject>
@@ -44,6 +45,9 @@ public:
 
     // What the document holds.
     const SampleSettings& settings() const { return settings_; }
+    /// The settings as every consumer beyond Start's own synthesis may rely on them (mutate
+    /// and randomise, the fit, the preview, a plugin's controls): each field within its range.
+    SampleSettings settingsInRange() const { return within_ranges(settings_); }
     const Canvas& picture() const { return picture_; }
     /// The envelope nodes of the picture at the settings' bits.
     EnvelopeNodes nodes() const;

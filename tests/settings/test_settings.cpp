@@ -1,7 +1,9 @@
 #include "fileio/file_error.h"
 #include "read_only.h"
 #include "settings/settings_file.h"
+#include "settings/settings_ranges.h"
 #include "settings/text2int.h"
+#include "synth/sound_plan.h"
 #include "work_folder.h"
 
 #include "little_endian.h"
@@ -39,6 +41,8 @@ private slots:
     void readOnlyFileLoads();
     void rowInUse_data();
     void rowInUse();
+    void rangesOfAnyValue_data();
+    void rangesOfAnyValue();
 };
 
 void TestSettings::text2int_data() {
@@ -221,4 +225,48 @@ void TestSettings::rowInUse() {
 }
 
 QTEST_APPLESS_MAIN(TestSettings)
+// What consumers beyond Start may rely on, from any 32-bit value a file can hold.
+void TestSettings::rangesOfAnyValue_data() {
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("nearestRate");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("frequency");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("phase");
+    QTest::addColumn<int>("duration");
+    // value, rate → nearest, rows, frequency, level, phase, duration
+    QTest::newRow("lowest") << INT_MIN << INT_MIN << 8000 << 0 << 1 << 0 << 232 << 1;
+    QTest::newRow("highest") << INT_MAX << INT_MAX << 48000 << 10 << 23999 << 100 << 127 << 100;
+    QTest::newRow("minus one") << -1 << 0 << 8000 << 0 << 1 << 0 << 359 << 1;
+    QTest::newRow("within") << 5 << 44100 << 44100 << 5 << 5 << 5 << 5 << 5;
+    QTest::newRow("at half the rate") << 5512 << 11025 << 11025 << 10 << 5512 << 100 << 112 << 100;
+    QTest::newRow("above half the rate")
+        << 5513 << 11025 << 11025 << 10 << 5512 << 100 << 113 << 100;
+    QTest::newRow("between rates") << 30 << 23000 << 22050 << 10 << 30 << 30 << 30 << 30;
+}
+
+void TestSettings::rangesOfAnyValue() {
+    QFETCH(int, value);
+    QFETCH(int, rate);
+    SampleSettings s;
+    s.SampleRate = rate;
+    s.HarmonicCount = s.Duration = s.Channels = s.BitsPerSample = value;
+    for (Harmonic& h : s.Harmonics)
+        h = {value, value, value, value};
+    const SampleSettings in = within_ranges(s);
+    QTEST(int(in.SampleRate), "nearestRate");
+    QTEST(int(in.HarmonicCount), "rows");
+    QTEST(rows_counted(s), "rows");
+    QTEST(int(in.Harmonics[9].Frequency), "frequency");
+    QTEST(int(in.Harmonics[0].Amplitude), "level");
+    QTEST(int(in.Harmonics[0].Phase), "phase");
+    QTEST(int(in.Duration), "duration");
+    QVERIFY(in.Channels == 1 || in.Channels == 2);
+    QVERIFY(in.BitsPerSample == 8 || in.BitsPerSample == 16);
+    QVERIFY(in.Harmonics[0].Enabled == (value == 1 ? 1 : 0));
+    // Within the ranges, the settings make a sound.
+    QVERIFY(plan_sound(in).has_value());
+}
+
 #include "test_settings.moc"

@@ -1,5 +1,7 @@
 #include "synth/analysis/fit_polish.h"
 
+#include "settings/settings_ranges.h"
+
 #include "synth/engine/frame_sums.h"
 #include "synth/engine/instruction_set.h"
 #include "synth/sample_stats.h"
@@ -112,13 +114,13 @@ private:
 
     // Each row's amplitude and phase by one, judged on the whole sound.
     double rows(double total) {
-        for (int r = 0; r < sound_.settings.HarmonicCount && total > 0; ++r) {
+        for (int r = 0; r < rows_counted(sound_.settings) && total > 0; ++r) {
             Harmonic& h = sound_.settings.Harmonics[static_cast<std::size_t>(r)];
             for (std::int32_t Harmonic::*field : {&Harmonic::Amplitude, &Harmonic::Phase})
                 for (const int step : {-1, 1}) {
                     const std::int32_t kept = h.*field;
                     h.*field = field == &Harmonic::Phase ? (kept + step + 360) % 360 : kept + step;
-                    if (h.Amplitude < 0 || h.Amplitude > 100) { // a level of 0 to 100 %
+                    if (h.Amplitude != level_in_range(h.Amplitude)) {
                         h.*field = kept;
                         continue;
                     }

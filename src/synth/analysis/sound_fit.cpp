@@ -1,5 +1,7 @@
 #include "synth/analysis/sound_fit.h"
 
+#include "settings/settings_ranges.h"
+
 #include "synth/analysis/fit_model.h"
 #include "synth/analysis/fit_polish.h"
 #include "synth/analysis/fit_solvers.h"
@@ -58,7 +60,7 @@ struct Stopped {};
 // The rows in use whose level came to nothing left out, the rest moved up.
 void dropSilentRows(SampleSettings& s) {
     auto& rows = s.Harmonics;
-    const auto end = rows.begin() + std::clamp(s.HarmonicCount, 0, SampleSettings::kRows);
+    const auto end = rows.begin() + rows_counted(s);
     const auto kept =
         std::stable_partition(rows.begin(), end, [](const Harmonic& h) { return h.Amplitude > 0; });
     s.HarmonicCount = static_cast<std::int32_t>(kept - rows.begin());

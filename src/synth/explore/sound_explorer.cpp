@@ -1,5 +1,6 @@
 #include "synth/explore/sound_explorer.h"
 
+#include "settings/settings_ranges.h"
 #include "synth/explore/explore_random.h"
 
 #include <algorithm>
@@ -13,7 +14,7 @@ namespace ondulo {
 namespace {
 
 constexpr int kRows = SampleSettings::kRows;
-constexpr int kLowestFrequency = 20;
+constexpr int kLowestExplored = 20;
 constexpr int kLongestMutation = 30; ///< s: mutate walks the duration within 1..30 s
 
 /// How a category spreads its rows over the spectrum: row k's frequency over the base's.
@@ -125,7 +126,7 @@ void fold_levels(SampleSettings& s, const ExploreLocks& locks, int budget) {
     // A file may hold any level: the sums are wide enough for ten of the largest.
     std::int64_t locked = 0;
     std::int64_t free = 0;
-    for (int k = 0; k < std::min(s.HarmonicCount, kRows); ++k)
+    for (int k = 0; k < rows_counted(s); ++k)
         (locks.rows[static_cast<std::size_t>(k)] ? locked : free) +=
             s.Harmonics[static_cast<std::size_t>(k)].Amplitude;
     const std::int64_t room = std::max<std::int64_t>(budget - locked, 0);
@@ -133,7 +134,7 @@ void fold_levels(SampleSettings& s, const ExploreLocks& locks, int budget) {
         return;
     const double scale = static_cast<double>(std::max<std::int64_t>(room - (free - room), 0)) /
                          static_cast<double>(free);
-    for (int k = 0; k < std::min(s.HarmonicCount, kRows); ++k)
+    for (int k = 0; k < rows_counted(s); ++k)
         if (!locks.rows[static_cast<std::size_t>(k)]) {
             auto& a = s.Harmonics[static_cast<std::size_t>(k)].Amplitude;
             a = static_cast<int>(std::floor(a * scale));
@@ -141,7 +142,7 @@ void fold_levels(SampleSettings& s, const ExploreLocks& locks, int budget) {
 }
 
 int nyquist_bound(const SampleSettings& s) {
-    return std::max(s.SampleRate / 2 - 1, kLowestFrequency + 1);
+    return std::max(s.SampleRate / 2 - 1, kLowestExplored + 1);
 }
 
 } // namespace
@@ -187,7 +188,7 @@ void randomise(ExploredSound& sound, SoundCategory category, const ExploreLocks&
         int frequency = static_cast<int>(std::lround(base * ratios[i]));
         if (r.spread == Spread::Pairs && k % 2 == 1)
             frequency += random.whole(1, 7);
-        h.Frequency = std::clamp(frequency, kLowestFrequency, nyquist_bound(s));
+        h.Frequency = std::clamp(frequency, kLowestExplored, nyquist_bound(s));
         h.Phase = random.whole(0, 359);
         h.Enabled = 1;
         weights[i] = weight * random.between(0.5, 1.0);
@@ -225,22 +226,21 @@ void mutate(ExploredSound& sound, const ExploreLocks& locks, ExploreRandom& rand
     // A count a file brought from outside the rows is walked from the nearest row count.
     if (random.chance(0.05))
         s.HarmonicCount = keep_locked_rows(
-            reflect_into(std::clamp(s.HarmonicCount, 0, kRows) + (random.chance(0.5) ? 1 : -1), 1,
-                         kRows),
-            s, locks);
+            reflect_into(rows_counted(s) + (random.chance(0.5) ? 1 : -1), 1, kRows), s, locks);
     const int top = nyquist_bound(s);
     // Rows out of use keep their numbers until they come into use.
-    for (int k = 0; k < std::clamp(s.HarmonicCount, 0, kRows); ++k) {
+    for (int k = 0; k < rows_counted(s); ++k) {
         const auto i = static_cast<std::size_t>(k);
         if (locks.rows[i])
             continue;
         Harmonic& h = s.Harmonics[i];
         // Numbers a file brought from outside the ranges are brought in first.
         const double moved =
-            std::clamp(h.Frequency, kLowestFrequency, top) * random.between(0.97, 1.03);
-        h.Frequency = reflect_into(static_cast<int>(std::lround(moved)), kLowestFrequency, top);
-        h.Amplitude = reflect_into(std::clamp(h.Amplitude, 0, 100) + random.whole(-4, 4), 0, 100);
-        h.Phase = ((h.Phase % 360 + random.whole(-20, 20)) % 360 + 360) % 360;
+            std::clamp(h.Frequency, kLowestExplored, top) * random.between(0.97, 1.03);
+        h.Frequency = reflect_into(static_cast<int>(std::lround(moved)), kLowestExplored, top);
+        h.Amplitude = reflect_into(level_in_range(h.Amplitude) + random.whole(-4, 4), kLowestLevel,
+                                   kHighestLevel);
+        h.Phase = phase_in_range(phase_in_range(h.Phase) + random.whole(-20, 20));
     }
     fold_levels(s, locks, 100);
     if (!locks.envelope)
