@@ -18,7 +18,7 @@ packaging=(dpkg-dev file)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(pulseaudio pulseaudio-utils clang-14 libclang-rt-14-dev clang-format-14 valgrind
                desktop-file-utils appstream lintian python3-mutagen dbus-daemon jackd2
-               libjack-jackd2-dev
+               libjack-jackd2-dev libxcb-damage0-dev
                "${packaging[@]}")
 elif [[ "${1:-}" == "--package" ]]; then
     packages+=("${packaging[@]}")

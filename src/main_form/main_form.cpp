@@ -5,6 +5,7 @@
 #include "about_form/about_form.h"
 #include "help_form/help_form.h"
 #include "look/look.h"
+#include "main_form/after_first_paint.h"
 #include "main_form/guarded.h"
 #include "main_form/paste_guard.h"
 #include "main_form/preview_keys.h"
@@ -18,6 +19,9 @@
 TF1::TF1(ondulo::UserDialogs& dialogs, std::unique_ptr<ondulo::AudioOutput> output, QWidget* parent,
          std::unique_ptr<ondulo::AudioDevice> previewDevice)
     : QMainWindow(parent), ui(std::make_unique<Ui::TF1>()), dialogs_(dialogs) {
+    // The window's font before its controls are made: they take it as they are made, instead of
+    // each being told of a change afterwards.
+    ondulo::look::apply(this);
     ui->setupUi(this);
     buildControls();
     marker_ = std::make_unique<ondulo::PositionMarker>(ui->Panel3, ui->BMP_sample);
@@ -37,6 +41,9 @@ TF1::TF1(ondulo::UserDialogs& dialogs, std::unique_ptr<ondulo::AudioOutput> outp
     // cancel key (its exit button) while the preview is silent.
     new ondulo::PreviewKeys(this, PreviewForm, [this] { ui->ExitButton->click(); });
     FormCreate();
+    // What the first image does without: the MIDI system's sources.
+    new ondulo::AfterFirstPaint(this, std::chrono::milliseconds(200),
+                                [this] { PreviewForm->startInputs(); });
     // The secondary windows belong to the main window: closing it ends the program even
     // while they are shown.
     AboutBox = new TAboutBox(this);
@@ -52,7 +59,6 @@ TF1::~TF1() {
 void TF1::buildControls() {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    ondulo::look::apply(this);
     ui->Start->setFont(ondulo::look::startFont());
 
     ui->centralwidget->setFixedSize(632, 434);

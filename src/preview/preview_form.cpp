@@ -100,7 +100,7 @@ TPreviewForm::TPreviewForm(ondulo::SoundDocument& document, QWidget* owner,
     switches->addWidget(fromEdit_);
     layout->addLayout(transport);
     layout->addLayout(switches);
-    midi_ = std::make_unique<PreviewMidi>(engine_, *device_, this);
+    midi_ = std::make_unique<PreviewMidi>(*device_, this);
     auto* midiRow = new QHBoxLayout;
     midiRow->addWidget(midi_->sourceList(), 1);
     midiRow->addWidget(midi_->noteBox());
@@ -138,7 +138,7 @@ TPreviewForm::TPreviewForm(ondulo::SoundDocument& document, QWidget* owner,
     connect(play_, &QPushButton::clicked, this, [this] { play(0); });
     connect(stop_, &QPushButton::clicked, this, &TPreviewForm::stop);
     connect(repeat_, &QCheckBox::toggled, this, [this](bool on) {
-        if (engine_.post(ondulo::InstrumentEvent::loop(on)))
+        if (engine().post(ondulo::InstrumentEvent::loop(on)))
             wake();
     });
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
@@ -163,6 +163,18 @@ TPreviewForm::TPreviewForm(ondulo::SoundDocument& document, QWidget* owner,
     });
     refresh();
     setFixedSize(sizeHint());
+}
+
+ondulo::InstrumentEngine& TPreviewForm::engine() const {
+    // Made when first wanted: its buffers are megabytes that the window's first paint does
+    // without.
+    if (!engine_)
+        engine_ = std::make_unique<ondulo::InstrumentEngine>();
+    return *engine_;
+}
+
+void TPreviewForm::startInputs() {
+    midi_->start(engine());
 }
 
 TPreviewForm::~TPreviewForm() {
@@ -205,7 +217,7 @@ void TPreviewForm::keyReleaseEvent(QKeyEvent* event) {
 
 void TPreviewForm::toggle() {
     // Keys let go, nothing heard: F5 starts the loop rather than closing a silent stream.
-    if (playing_ && (!held_.empty() || engine_.voices() > 0))
+    if (playing_ && (!held_.empty() || engine().voices() > 0))
         stop();
     else
         play(0);
@@ -277,7 +289,8 @@ void TPreviewForm::noteOn(int key, quint64 timestamp) {
         return;
     showBeside();
     // The keyboard takes over from the sound F5 holds.
-    if (held_.erase(kLatchedKey) > 0 && engine_.post(ondulo::InstrumentEvent::noteOff(kLatchedKey)))
+    if (held_.erase(kLatchedKey) > 0 &&
+        engine().post(ondulo::InstrumentEvent::noteOff(kLatchedKey)))
         wake();
     startVoice(key);
 }
@@ -305,7 +318,7 @@ void TPreviewForm::releaseKey(int key) {
     const OneWake once(*this);
     if (held_.erase(key) == 0)
         return;
-    if (engine_.post(ondulo::InstrumentEvent::noteOff(key)))
+    if (engine().post(ondulo::InstrumentEvent::noteOff(key)))
         wake();
     refresh();
 }
@@ -317,11 +330,11 @@ void TPreviewForm::startVoice(int key) {
     const bool streaming = device_->running();
     playing_ = true;
     held_.insert(key);
-    startedAt_ = engine_.tap().written();
+    startedAt_ = engine().tap().written();
     closing_.stop();
     makeSound(); // to the stream playing, else a stream opens with the voices held
     if (streaming && device_->running() && streamFormat_ == wantedFormat_ &&
-        engine_.post(ondulo::InstrumentEvent::noteOn(key, semitones_)))
+        engine().post(ondulo::InstrumentEvent::noteOn(key, semitones_)))
         wake();
     if (playing_)
         watch_.start();
@@ -342,7 +355,7 @@ void TPreviewForm::stop() {
     held_.clear();
     releasing_.clear();
     releases_.stop();
-    if (device_->running() && engine_.post(ondulo::InstrumentEvent::stop())) {
+    if (device_->running() && engine().post(ondulo::InstrumentEvent::stop())) {
         wake();
         closing_.start();
     } else {
@@ -368,14 +381,14 @@ std::int32_t TPreviewForm::node() const {
 
 std::int64_t TPreviewForm::heardIndex() const {
     // What is heard now was written the output's latency ago.
-    return engine_.tap().written() -
+    return engine().tap().written() -
            static_cast<std::int64_t>(device_->latencyMs() * sampleRate_ / 1000.0 + 0.5);
 }
 
 std::int64_t TPreviewForm::heardFrame() const {
     // The frame after the last one heard; silence (no voice) is where the newest voice is.
-    const std::int64_t last = engine_.tap().frameAt(heardIndex() - 1);
-    return last >= 0 ? last + 1 : engine_.position();
+    const std::int64_t last = engine().tap().frameAt(heardIndex() - 1);
+    return last >= 0 ? last + 1 : engine().position();
 }
 
 void TPreviewForm::follow(const ondulo::DocumentChange& change) {
@@ -430,20 +443,20 @@ void TPreviewForm::makeSound(std::optional<int> seekColumn) {
 // The newest sound goes to the engine when a stream of its format plays; a stream of another
 // format fades out first, and one of its format opens once the fade is heard.
 void TPreviewForm::deliver(std::int32_t heardNode, std::optional<std::int64_t> seekFrame) {
-    engine_.collect();
+    engine().collect();
     if (closing_.isActive())
         return; // the stream being closed opens again with the newest sound
     if (device_->running() && wantedFormat_ == streamFormat_) {
         if (seekFrame)
-            engine_.post(ondulo::InstrumentEvent::seek(*seekFrame));
-        if (engine_.publish(newest_))
+            engine().post(ondulo::InstrumentEvent::seek(*seekFrame));
+        if (engine().publish(newest_))
             wake();
         return;
     }
     if (device_->running()) {
         // The stream of the new format goes on at the node heard now.
         resumeNode_ = heardNode;
-        if (engine_.post(ondulo::InstrumentEvent::stop()))
+        if (engine().post(ondulo::InstrumentEvent::stop()))
             wake();
         closing_.start();
         return;
@@ -455,21 +468,21 @@ void TPreviewForm::deliver(std::int32_t heardNode, std::optional<std::int64_t> s
 void TPreviewForm::openStream() {
     // A stream the server has not answered yet stays asked for: the device takes it up.
     if (device_->waiting())
-        engine_.clear();
+        engine().clear();
     else
         closeStream();
     std::string error;
-    if (device_->open(wantedFormat_, engine_, error)) {
+    if (device_->open(wantedFormat_, engine(), error)) {
         streamFormat_ = wantedFormat_;
         problem_.clear();
-        engine_.post(ondulo::InstrumentEvent::loop(repeat_->isChecked()));
+        engine().post(ondulo::InstrumentEvent::loop(repeat_->isChecked()));
         if (newest_)
-            engine_.publish(newest_);
+            engine().publish(newest_);
         for (const int key : held_)
-            engine_.post(ondulo::InstrumentEvent::noteOn(
+            engine().post(ondulo::InstrumentEvent::noteOn(
                 key, key == kLatchedKey ? 0 : kSemitones[static_cast<std::size_t>(key)]));
         if (resumeNode_ > 0)
-            engine_.post(ondulo::InstrumentEvent::seek(resumeNode_ * samplesPerNode_));
+            engine().post(ondulo::InstrumentEvent::seek(resumeNode_ * samplesPerNode_));
         resumeNode_ = 0;
         wake();
     } else if (device_->waiting()) {
@@ -488,7 +501,7 @@ void TPreviewForm::openStream() {
 void TPreviewForm::closeStream() {
     device_->close();
     streamFormat_ = {};
-    engine_.clear();
+    engine().clear();
 }
 
 void TPreviewForm::tick() {
@@ -507,11 +520,11 @@ void TPreviewForm::tick() {
         refresh();
         return;
     }
-    engine_.collect();
+    engine().collect();
     // A sound the queue had no room for goes now.
-    if (newest_ && streamFormat_ == wantedFormat_ && engine_.publish(newest_))
+    if (newest_ && streamFormat_ == wantedFormat_ && engine().publish(newest_))
         wake();
-    if (engine_.takeOverflow())
+    if (engine().takeOverflow())
         wrapSeen_.start();
     refresh();
     showScope();
@@ -519,7 +532,7 @@ void TPreviewForm::tick() {
 void TPreviewForm::showScope() {
     // Three periods of the lowest row (a fiftieth of a second when no row sounds), within what
     // the scope can show, up to what is heard now.
-    const ondulo::PreviewTap& tap = engine_.tap();
+    const ondulo::PreviewTap& tap = engine().tap();
     const std::int64_t heard = heardIndex();
     const double periods =
         triggerStep_ > 0 ? 3 * 2 * std::numbers::pi / triggerStep_ : sampleRate_ / 50.0;
@@ -555,7 +568,7 @@ void TPreviewForm::refresh() {
         status_->setText(problem_);
     else if (playing_ && held_.empty())
         status_->setText(QStringLiteral("Тихо: ноты отпущены (F5 — стоп)"));
-    else if (playing_ && engine_.voices() == 0 && engine_.tap().written() > startedAt_)
+    else if (playing_ && engine().voices() == 0 && engine().tap().written() > startedAt_)
         status_->setText(QStringLiteral("Доиграно до конца (F5 — стоп)"));
     else if (playing_)
         status_->setText(playingText());

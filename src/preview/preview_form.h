@@ -60,6 +60,9 @@ public:
     std::int32_t node() const;
     /// The note key (0 to 13) that `event` presses, in a Latin or a Russian layout, or -1.
     static int noteKey(const QKeyEvent& event);
+    /// Starts listening to the MIDI system: its sources listed and followed, their notes
+    /// played. The main window asks once it has painted; until then the list is empty.
+    void startInputs();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -72,6 +75,7 @@ private:
     static constexpr int kLatchedKey = -1;
 
     class OneWake;
+    ondulo::InstrumentEngine& engine() const;
     /// Has the audio side take up what was posted: at once, or at the end of the action.
     void wake();
     /// Shows the window, beside the main one the first time.
@@ -102,7 +106,8 @@ private:
 
     ondulo::SoundDocument& document_;
     std::unique_ptr<ondulo::AudioDevice> device_;
-    ondulo::InstrumentEngine engine_;
+    /// The engine, made when first wanted (`engine()`).
+    mutable std::unique_ptr<ondulo::InstrumentEngine> engine_;
     std::unique_ptr<const ondulo::PreviewSound> newest_; ///< made, not yet given to the engine
     ondulo::AudioFormat streamFormat_;                   ///< of the stream open, or being closed
     ondulo::AudioFormat wantedFormat_;                   ///< the newest sound's

@@ -17,9 +17,7 @@ const QString kNoSources = QStringLiteral("MIDI: выключен");
 
 } // namespace
 
-PreviewMidi::PreviewMidi(ondulo::InstrumentEngine& engine, ondulo::AudioDevice& device,
-                         QWidget* parent)
-    : engine_(engine), device_(device) {
+PreviewMidi::PreviewMidi(ondulo::AudioDevice& device, QWidget* parent) : device_(device) {
     sources_ = new QComboBox(parent);
     sources_->setObjectName(QStringLiteral("MidiSources"));
     note_ = new QSpinBox(parent);
@@ -30,7 +28,12 @@ PreviewMidi::PreviewMidi(ondulo::InstrumentEngine& engine, ondulo::AudioDevice& 
     note_->setToolTip(QStringLiteral("Нота MIDI, на которой звук звучит на своих частотах "
                                      "(60 — до первой октавы)"));
     connect(note_, &QSpinBox::valueChanged, this, [this](int note) { baseNote_.store(note); });
+}
 
+void PreviewMidi::start(ondulo::InstrumentEngine& engine) {
+    if (input_)
+        return;
+    engine_ = &engine;
     input_ = std::make_unique<ondulo::MidiInput>(static_cast<Listener&>(*this));
     if (input_->system().empty()) {
         sources_->addItem(QStringLiteral("MIDI: нет системы MIDI"));
@@ -71,7 +74,7 @@ void PreviewMidi::midiAction(int lane, const ondulo::MidiAction& action, std::in
         event = InstrumentEvent::bent(static_cast<float>(action.semitones));
         break;
     }
-    if (!engine_.postFromOutside(lane, event.onChannel(action.channel).at(atUs + kDelayUs)))
+    if (!engine_->postFromOutside(lane, event.onChannel(action.channel).at(atUs + kDelayUs)))
         return;
     if (device_.running())
         device_.wake();
@@ -82,7 +85,7 @@ void PreviewMidi::midiAction(int lane, const ondulo::MidiAction& action, std::in
 void PreviewMidi::poll() {
     // With no stream the audio side takes nothing up: the keys held wait for the next one.
     if (!device_.running())
-        engine_.settleOutside();
+        engine_->settleOutside();
     if (wanted_.exchange(false) && !device_.running())
         emit streamWanted();
     if (++ticks_ >= kFollowTicks) {

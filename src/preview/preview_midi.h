@@ -35,14 +35,20 @@ public:
     /// that could not be heard by then is heard as soon as it can.
     static constexpr std::int64_t kDelayUs = 8000;
 
-    /// Its controls are made as children of `parent`; it must go before `engine` and `device`.
-    PreviewMidi(ondulo::InstrumentEngine& engine, ondulo::AudioDevice& device, QWidget* parent);
+    /// Its controls are made as children of `parent`; it must go before `device` and the
+    /// engine it is started with.
+    PreviewMidi(ondulo::AudioDevice& device, QWidget* parent);
     ~PreviewMidi() override;
 
     QComboBox* sourceList() const { return sources_; }
     QSpinBox* noteBox() const { return note_; }
+    /// Opens the MIDI system (which may take a few milliseconds) and plays its notes into
+    /// `engine`; the list then offers its sources, or says there is none. Once.
+    void start(ondulo::InstrumentEngine& engine);
     /// The sources connected now.
-    std::vector<std::string> connected() const { return input_->connected(); }
+    std::vector<std::string> connected() const {
+        return input_ ? input_->connected() : std::vector<std::string>{};
+    }
 
 signals:
     /// A note came while no stream plays.
@@ -53,7 +59,7 @@ private:
     void poll();
     void follow();
 
-    ondulo::InstrumentEngine& engine_;
+    ondulo::InstrumentEngine* engine_ = nullptr; ///< from `start`
     ondulo::AudioDevice& device_;
     QComboBox* sources_ = nullptr;
     QSpinBox* note_ = nullptr;

@@ -102,6 +102,8 @@ void TestPreviewForm::midiNotesPlayWithoutTheWindow() {
     TF1 window(dialogs_, std::make_unique<FakeAudioOutput>(), nullptr,
                std::unique_ptr<ondulo::AudioDevice>(device));
     auto* sources = findWidget<QComboBox>(*window.PreviewForm, "MidiSources");
+    // The MIDI system is opened once the window has painted, or a moment after it was made.
+    QTRY_VERIFY(sources->count() > 0);
     QVERIFY(sources->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(device->running(), 3000);
     QVERIFY(!window.PreviewForm->isVisible());
