@@ -162,7 +162,7 @@ struct Figures {
 class Bench {
 public:
     Bench(TF1& window, ondulo::PulseDevice& output, MonitorRecorder& recorder, unsigned seed)
-        : window_(window), form_(*window.PreviewForm),
+        : window_(window), form_(*window.PreviewForm()),
           picture_(window.findChild<ondulo::PictureBox*>("BMP_sample")), mouse_(window, picture_),
           output_(output), recorder_(recorder), random_(seed) {}
 
@@ -729,7 +729,7 @@ int main(int argc, char** argv) {
     ondulo::PulseDevice& pulse = *output;
     TF1 window(dialogs, {}, nullptr, std::move(output));
     window.show();
-    window.PreviewForm->show();
+    window.PreviewForm()->show();
     window.activateWindow();
     if (!QTest::qWaitForWindowActive(&window)) {
         std::fprintf(stderr, "preview_latency_bench: the window does not become active\n");
@@ -757,11 +757,11 @@ int main(int argc, char** argv) {
 #endif
     std::fprintf(stderr, "edit -> sound: %d edits\n", edits);
     const Bench::Edits edited = bench.editToSound(edits);
-    window.PreviewForm->play(0);
+    window.PreviewForm()->play(0);
     run(500);
     const double streamLatency = pulse.latencyMs();
     const auto [sinkLatency, sinkConfigured] = server.sinkLatencyMs();
-    window.PreviewForm->stop();
+    window.PreviewForm()->stop();
     std::fprintf(stderr, "player: %d pauses and stops\n", presses / 4);
     const Figures player = bench.playerToSilence(presses / 4);
     std::fprintf(stderr, "window cost: 10 s\n");

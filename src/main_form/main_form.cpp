@@ -36,24 +36,24 @@ TF1::TF1(ondulo::UserDialogs& dialogs, std::unique_ptr<ondulo::AudioOutput> outp
     newSounds_ = std::make_unique<ondulo::NewSoundCommands>(Document, dialogs_, ui->MainMenu1,
                                                             ui->help_menu->menuAction(), this);
     connectHandlers();
-    PreviewForm = new TPreviewForm(Document, this, std::move(previewDevice));
+    previewForm_ = new TPreviewForm(Document, this, std::move(previewDevice));
     // F5, Esc and the note keys, in this window and the preview's alike; Esc is this window's
     // cancel key (its exit button) while the preview is silent.
-    new ondulo::PreviewKeys(this, PreviewForm, [this] { ui->ExitButton->click(); });
+    new ondulo::PreviewKeys(this, previewForm_, [this] { ui->ExitButton->click(); });
     FormCreate();
     // What the first image does without: the MIDI system's sources.
     new ondulo::AfterFirstPaint(this, std::chrono::milliseconds(200),
-                                [this] { PreviewForm->startInputs(); });
+                                [this] { previewForm_->startInputs(); });
     // The secondary windows belong to the main window: closing it ends the program even
     // while they are shown.
-    AboutBox = new TAboutBox(this);
-    HelpForm = new THelpForm(this);
+    aboutBox_ = new TAboutBox(this);
+    helpForm_ = new THelpForm(this);
     ui->Start->setFocus();
 }
 
 TF1::~TF1() {
     // FormDestroy: the preview stops and releases its output before what it reads goes.
-    delete PreviewForm;
+    delete previewForm_;
 }
 
 void TF1::buildControls() {
@@ -123,7 +123,7 @@ void TF1::FormCreate() {
         ui->PauseBitBtn->setEnabled(false);
         ui->StopBitBtn->setEnabled(false);
         // The live preview's buttons stay off until its window is shown.
-        for (QPushButton* button : PreviewForm->findChildren<QPushButton*>())
+        for (QPushButton* button : previewForm_->findChildren<QPushButton*>())
             button->setEnabled(false);
     });
 }
@@ -131,20 +131,20 @@ void TF1::FormCreate() {
 void TF1::DirectPlayTimerTimer() {
     // The live preview's node under its playhead; 0 while it is stopped, so that every tick
     // then puts the marker back at the left edge, whatever the synthesis or the player set.
-    previewNode_ = PreviewForm->node();
+    previewNode_ = previewForm_->node();
     marker_->moveTo(previewNode_, ondulo::kPictureColumns);
 }
 
 void TF1::HelpClick() {
-    HelpForm->show();
-    HelpForm->raise();
-    HelpForm->activateWindow();
+    helpForm_->show();
+    helpForm_->raise();
+    helpForm_->activateWindow();
 }
 
 void TF1::aboutClick() {
-    AboutBox->show();
-    AboutBox->raise();
-    AboutBox->activateWindow();
+    aboutBox_->show();
+    aboutBox_->raise();
+    aboutBox_->activateWindow();
 }
 
 void TF1::ExitButtonClick() {

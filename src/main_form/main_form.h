@@ -100,12 +100,12 @@ public:
     // Help and About windows: created hidden after the start-up, shown modeless.
     void HelpClick();
     void aboutClick();
-    THelpForm* HelpForm = nullptr;
-    TAboutBox* AboutBox = nullptr;
+    THelpForm* HelpForm() const { return helpForm_; }
+    TAboutBox* AboutBox() const { return aboutBox_; }
     /// The live preview's window, created hidden before the start-up (which disables its
     /// buttons); F5 starts and stops it. Closing the main window stops it and releases its
     /// output (FormDestroy).
-    TPreviewForm* PreviewForm = nullptr;
+    TPreviewForm* PreviewForm() const { return previewForm_; }
 
     // Shell.
     void DirectPlayTimerTimer();
@@ -128,6 +128,9 @@ private:
     std::unique_ptr<ondulo::SynthesisRunner> synthesis_;
     std::unique_ptr<ondulo::FileCommands> files_;
     std::unique_ptr<ondulo::NewSoundCommands> newSounds_;
+    TPreviewForm* previewForm_ = nullptr;
+    THelpForm* helpForm_ = nullptr;
+    TAboutBox* aboutBox_ = nullptr;
     QTimer directPlayTimer_;
     std::int32_t previewNode_ = 0;
 };

@@ -19,6 +19,21 @@
 
 namespace ondulo {
 
+namespace {
+
+// What wrapped around in a sound just written; nothing when nothing did.
+QString wrappedText(const SampleStats& stats, int bits) {
+    if (stats.wrapped == 0)
+        return {};
+    return QStringLiteral("Переполнение: у %1 из %2 выборок сумма гармоник вышла за пределы и "
+                          "«перевернулась» (пик %3 % полной шкалы), звук искажён")
+        .arg(stats.wrapped)
+        .arg(stats.samples)
+        .arg(stats.peak * 100 / full_scale(bits));
+}
+
+} // namespace
+
 SynthesisRunner::SynthesisRunner(Ui::TF1& ui, SoundDocument& document, UserDialogs& dialogs,
                                  SettingsPanel& settings, PositionMarker& marker, QWidget* window)
     : ui_(ui), document_(document), dialogs_(dialogs), settings_(settings), marker_(marker),
@@ -72,14 +87,7 @@ void SynthesisRunner::amp2wav(const SoundPlan& plan) {
         return;
     set_caption(ui_.TactsLabel, QStringLiteral("сгенерировано выборок: %1").arg(frames));
     // The caption stays as laid out; what wrapped around is told on hovering it.
-    ui_.TactsLabel->setToolTip(
-        stats.wrapped == 0
-            ? QString()
-            : QStringLiteral("Переполнение: у %1 из %2 выборок сумма гармоник вышла за пределы и "
-                             "«перевернулась» (пик %3 % полной шкалы), звук искажён")
-                  .arg(stats.wrapped)
-                  .arg(stats.samples)
-                  .arg(stats.peak * 100 / full_scale(document_.settings().BitsPerSample)));
+    ui_.TactsLabel->setToolTip(wrappedText(stats, document_.settings().BitsPerSample));
     emit written();
     window_->repaint();
 }

@@ -26,15 +26,15 @@ private slots:
 
 private:
     QPlainTextEdit* panel(const char* name) {
-        return findWidget<QPlainTextEdit>(*f_->window->HelpForm, name);
+        return findWidget<QPlainTextEdit>(*f_->window->HelpForm(), name);
     }
-    QListWidget* list() { return findWidget<QListWidget>(*f_->window->HelpForm, "HelpListBox"); }
+    QListWidget* list() { return findWidget<QListWidget>(*f_->window->HelpForm(), "HelpListBox"); }
     /// The panel on top: the one the user reads.
     QString shownPanel() {
         for (const char* name : {"Memo1", "Memo2", "Memo3", "Memo4"})
-            if (panel(name)->isVisibleTo(f_->window->HelpForm))
+            if (panel(name)->isVisibleTo(f_->window->HelpForm()))
                 return name;
-        return panel("HelpMemo")->isVisibleTo(f_->window->HelpForm) ? "HelpMemo" : "";
+        return panel("HelpMemo")->isVisibleTo(f_->window->HelpForm()) ? "HelpMemo" : "";
     }
 
     std::unique_ptr<WindowFixture> f_;
@@ -51,24 +51,24 @@ void TestHelpAbout::cleanup() {
 }
 
 void TestHelpAbout::f1OpensHelpOnce() {
-    QVERIFY(!f_->window->HelpForm->isVisible());
-    QVERIFY(!f_->window->AboutBox->isVisible());
+    QVERIFY(!f_->window->HelpForm()->isVisible());
+    QVERIFY(!f_->window->AboutBox()->isVisible());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
-    QVERIFY(f_->window->HelpForm->isVisible());
-    QCOMPARE(f_->window->HelpForm->windowTitle(), QString("Помощь"));
-    QVERIFY(QTest::qWaitForWindowExposed(f_->window->HelpForm));
+    QVERIFY(f_->window->HelpForm()->isVisible());
+    QCOMPARE(f_->window->HelpForm()->windowTitle(), QString("Помощь"));
+    QVERIFY(QTest::qWaitForWindowExposed(f_->window->HelpForm()));
     QCOMPARE(shownPanel(), QString("HelpMemo"));
     QCOMPARE(list()->currentRow(), -1);
     f_->window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f_->window.get()));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
     QCOMPARE(f_->window->findChildren<THelpForm*>().size(), 1);
-    QVERIFY(f_->window->HelpForm->isVisible());
+    QVERIFY(f_->window->HelpForm()->isVisible());
 }
 
 void TestHelpAbout::topicsSwitchByClickAndKeys() {
     f_->window->HelpClick();
-    QVERIFY(QTest::qWaitForWindowExposed(f_->window->HelpForm));
+    QVERIFY(QTest::qWaitForWindowExposed(f_->window->HelpForm()));
     QCOMPARE(list()->count(), 5);
     QCOMPARE(list()->item(0)->text(), QString("Общие сведения о программе"));
     QCOMPARE(list()->item(4)->text(), QString("Контакты"));
@@ -88,7 +88,7 @@ void TestHelpAbout::topicsSwitchByClickAndKeys() {
     QCOMPARE(shownPanel(), QString("HelpMemo"));
     list()->setCurrentRow(-1);
     QCOMPARE(shownPanel(), QString("HelpMemo"));
-    QVERIFY(panel("HelpMemo")->isVisibleTo(f_->window->HelpForm)); // never hidden
+    QVERIFY(panel("HelpMemo")->isVisibleTo(f_->window->HelpForm())); // never hidden
 }
 
 void TestHelpAbout::topicTexts_data() {
@@ -144,7 +144,7 @@ void TestHelpAbout::topicTexts() {
 
 void TestHelpAbout::enlargingKeepsTheControls() {
     f_->window->HelpClick();
-    f_->window->HelpForm->resize(1200, 600);
+    f_->window->HelpForm()->resize(1200, 600);
     QCOMPARE(list()->geometry(), QRect(3, 8, 193, 225));
     for (const char* name : {"HelpMemo", "Memo1", "Memo2", "Memo3", "Memo4"})
         QCOMPARE(panel(name)->geometry(), QRect(200, 8, 593, 225));
@@ -152,7 +152,7 @@ void TestHelpAbout::enlargingKeepsTheControls() {
 
 void TestHelpAbout::aboutHidesOnOk() {
     f_->window->aboutClick();
-    TAboutBox* about = f_->window->AboutBox;
+    TAboutBox* about = f_->window->AboutBox();
     QVERIFY(QTest::qWaitForWindowExposed(about));
     QCOMPARE(about->windowTitle(), QString("О программе"));
     QCOMPARE(about->size(), QSize(161, 135));
@@ -178,18 +178,18 @@ void TestHelpAbout::aboutHidesOnOk() {
     QVERIFY(f_->window->isVisible());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QVERIFY(!about->isVisible());
-    QCOMPARE(f_->window->AboutBox, about); // hidden, never destroyed
+    QCOMPARE(f_->window->AboutBox(), about); // hidden, never destroyed
     QVERIFY(!f_->window->windowIcon().isNull());
 }
 
 void TestHelpAbout::mainWindowStaysUsable() {
     f_->window->HelpClick();
     f_->window->aboutClick();
-    QVERIFY(QTest::qWaitForWindowExposed(f_->window->AboutBox));
+    QVERIFY(QTest::qWaitForWindowExposed(f_->window->AboutBox()));
     QTest::mouseClick(f_->get<QPushButton>("Start"), Qt::LeftButton);
     QCOMPARE(readFile(f_->folder.path("default.wav")).size(), 58 + 88200);
-    QVERIFY(f_->window->HelpForm->isVisible());
-    QVERIFY(f_->window->AboutBox->isVisible());
+    QVERIFY(f_->window->HelpForm()->isVisible());
+    QVERIFY(f_->window->AboutBox()->isVisible());
 }
 
 void TestHelpAbout::closingTheMainWindowEndsTheProgram() {
@@ -197,7 +197,7 @@ void TestHelpAbout::closingTheMainWindowEndsTheProgram() {
     // must end it although the Help and About windows are still shown.
     f_->window->HelpClick();
     f_->window->aboutClick();
-    QVERIFY(QTest::qWaitForWindowExposed(f_->window->HelpForm));
+    QVERIFY(QTest::qWaitForWindowExposed(f_->window->HelpForm()));
     bool endedByClose = true;
     QTimer::singleShot(0, f_->window.get(), [this] { f_->window->close(); });
     QTimer::singleShot(5000, qApp, [&endedByClose] {

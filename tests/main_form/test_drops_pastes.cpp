@@ -163,7 +163,7 @@ void TestDropsPastes::emptyClipboardPastesNothing() {
     QWidget* root = f_->window.get();
     if (control.startsWith("Help:")) {
         f_->window->HelpClick();
-        root = f_->window->HelpForm;
+        root = f_->window->HelpForm();
         QVERIFY(QTest::qWaitForWindowExposed(root));
         control.remove(0, 5);
     }

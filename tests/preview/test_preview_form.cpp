@@ -101,12 +101,12 @@ void TestPreviewForm::midiNotesPlayWithoutTheWindow() {
     auto* device = new FakeAudioDevice;
     TF1 window(dialogs_, std::make_unique<FakeAudioOutput>(), nullptr,
                std::unique_ptr<ondulo::AudioDevice>(device));
-    auto* sources = findWidget<QComboBox>(*window.PreviewForm, "MidiSources");
+    auto* sources = findWidget<QComboBox>(*window.PreviewForm(), "MidiSources");
     // The MIDI system is opened once the window has painted, or a moment after it was made.
     QTRY_VERIFY(sources->count() > 0);
     QVERIFY(sources->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(device->running(), 3000);
-    QVERIFY(!window.PreviewForm->isVisible());
+    QVERIFY(!window.PreviewForm()->isVisible());
     QCOMPARE(sources->currentText(), QStringLiteral("MIDI: все входы"));
     QVERIFY(sources->findText("seq:out") >= 0);
     // The sequencer's middle C at the sound's own note: the start of the sound's rising
@@ -123,7 +123,7 @@ void TestPreviewForm::midiNotesPlayWithoutTheWindow() {
     // Switched off and stopped, the sequencer's notes open no stream any more.
     sources->setCurrentIndex(sources->findText(QStringLiteral("MIDI: выключен")));
     emit sources->activated(sources->currentIndex());
-    window.PreviewForm->stop();
+    window.PreviewForm()->stop();
     QTRY_VERIFY(!device->running());
     QTest::qWait(1200);
     QVERIFY(!device->running());
@@ -134,18 +134,18 @@ void TestPreviewForm::buttonsOffUntilShown() {
     for (int k = 1; k <= 14; ++k)
         names << QString("Button%1").arg(k);
     for (const QString& name : names)
-        QVERIFY2(!findWidget<QPushButton>(*window_->PreviewForm, name.toLatin1())->isEnabled(),
+        QVERIFY2(!findWidget<QPushButton>(*window_->PreviewForm(), name.toLatin1())->isEnabled(),
                  qPrintable(name));
-    QVERIFY(!window_->PreviewForm->isVisible());
+    QVERIFY(!window_->PreviewForm()->isVisible());
     QCOMPARE(window_->PreviewNode(), 0);
     f5();
-    QVERIFY(window_->PreviewForm->isVisible());
-    QVERIFY(window_->PreviewForm->playing());
+    QVERIFY(window_->PreviewForm()->isVisible());
+    QVERIFY(window_->PreviewForm()->playing());
     for (const QString& name : names)
-        QVERIFY2(findWidget<QPushButton>(*window_->PreviewForm, name.toLatin1())->isEnabled(),
+        QVERIFY2(findWidget<QPushButton>(*window_->PreviewForm(), name.toLatin1())->isEnabled(),
                  qPrintable(name));
     f5();
-    QVERIFY(!window_->PreviewForm->playing());
+    QVERIFY(!window_->PreviewForm()->playing());
 }
 
 void TestPreviewForm::playsWhatStartWritesAndFollowsEdits() {
@@ -180,19 +180,19 @@ void TestPreviewForm::noteKeysTranspose_data() {
 // The eighth note key is the sound an octave up: every row at twice its frequency.
 void TestPreviewForm::noteKeysTranspose() {
     QFETCH(QString, how);
-    window_->PreviewForm->show();
+    window_->PreviewForm()->show();
     // As the system sends it: the key's code (a Cyrillic capital's code point) and text.
     const int code = how == "A" ? Qt::Key_A : 0x424;
     auto* button = how.startsWith("Button")
-                       ? findWidget<QPushButton>(*window_->PreviewForm, how.toLatin1())
+                       ? findWidget<QPushButton>(*window_->PreviewForm(), how.toLatin1())
                        : nullptr;
     if (button != nullptr) {
         QTest::mousePress(button, Qt::LeftButton);
     } else {
         QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, how.toLower());
-        QApplication::sendEvent(window_->PreviewForm, &press);
+        QApplication::sendEvent(window_->PreviewForm(), &press);
     }
-    QVERIFY(window_->PreviewForm->playing());
+    QVERIFY(window_->PreviewForm()->playing());
     const int fade = 44100 * ondulo::InstrumentEngine::kFadeMs / 1000;
     const QByteArray heard = bytesOf(output_->pull(30000));
     // Let go, the note fades out where it is (loud, mid-sound): silence after the fade.
@@ -200,10 +200,10 @@ void TestPreviewForm::noteKeysTranspose() {
         QTest::mouseRelease(button, Qt::LeftButton);
     } else {
         QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, how.toLower());
-        QApplication::sendEvent(window_->PreviewForm, &release);
+        QApplication::sendEvent(window_->PreviewForm(), &release);
     }
     const QByteArray after = bytesOf(output_->pull(2 * fade));
-    QCOMPARE(findWidget<QLabel>(*window_->PreviewForm, "Label5")->text(),
+    QCOMPARE(findWidget<QLabel>(*window_->PreviewForm(), "Label5")->text(),
              QString("Тихо: ноты отпущены (F5 — стоп)"));
     QCOMPARE(after.mid(2 * fade), QByteArray(2 * fade, '\0'));
     QVERIFY(after.left(2 * fade) != QByteArray(2 * fade, '\0'));
@@ -225,8 +225,8 @@ void TestPreviewForm::nodeFollowsThePlayhead() {
 void TestPreviewForm::noServerSaysSoInOneLine() {
     output_->available = false;
     f5();
-    QVERIFY(!window_->PreviewForm->playing());
-    const QString line = findWidget<QLabel>(*window_->PreviewForm, "Label5")->text();
+    QVERIFY(!window_->PreviewForm()->playing());
+    const QString line = findWidget<QLabel>(*window_->PreviewForm(), "Label5")->text();
     QVERIFY2(line.startsWith("Звук не выводится: Connection refused") && !line.contains('\n'),
              qPrintable(line));
     QVERIFY(dialogs_.messages.isEmpty() && dialogs_.errors.isEmpty());
@@ -234,7 +234,7 @@ void TestPreviewForm::noServerSaysSoInOneLine() {
     QVERIFY(!startsSound(*window_, *folder_).isEmpty());
     output_->available = true;
     f5();
-    QVERIFY(window_->PreviewForm->playing());
+    QVERIFY(window_->PreviewForm()->playing());
 }
 
 void TestPreviewForm::refusedSettingsKeepTheLastSound() {
@@ -243,8 +243,8 @@ void TestPreviewForm::refusedSettingsKeepTheLastSound() {
     output_->pull(1000);
     window_->document().setBitsPerSample(12); // as a settings file may bring
     QTest::qWait(50);
-    QVERIFY(window_->PreviewForm->playing());
-    QCOMPARE(findWidget<QLabel>(*window_->PreviewForm, "Label5")->text(),
+    QVERIFY(window_->PreviewForm()->playing());
+    QCOMPARE(findWidget<QLabel>(*window_->PreviewForm(), "Label5")->text(),
              QString("Разрядность 12 бит не поддерживается: звук может быть 8- или 16-битным."));
     QCOMPARE(bytesOf(output_->pull(1000)), sound.mid(2000, 2000));
     QVERIFY(dialogs_.messages.isEmpty());
@@ -255,9 +255,9 @@ void TestPreviewForm::refusedSettingsKeepTheLastSound() {
 void TestPreviewForm::aStalledServerIsWaitedFor() {
     output_->stalled = true;
     f5();
-    auto* line = findWidget<QLabel>(*window_->PreviewForm, "Label5");
+    auto* line = findWidget<QLabel>(*window_->PreviewForm(), "Label5");
     QCOMPARE(line->text(), QString("Ждём звуковой сервер… (F5 — стоп)"));
-    QVERIFY(window_->PreviewForm->playing());
+    QVERIFY(window_->PreviewForm()->playing());
     QVERIFY(output_->formats.empty());
     output_->stalled = false;
     QTRY_COMPARE(output_->formats.size(), std::size_t(1));
@@ -267,7 +267,7 @@ void TestPreviewForm::aStalledServerIsWaitedFor() {
     output_->stalled = true;
     f5();
     f5();
-    QVERIFY(!window_->PreviewForm->playing());
+    QVERIFY(!window_->PreviewForm()->playing());
     QCOMPARE(line->text(), QString("Остановлено (F5 — играть)"));
 }
 
@@ -303,7 +303,7 @@ void TestPreviewForm::keysInEitherWindow() {
     QFETCH(bool, playsAfter);
     QFETCH(bool, mainShown);
     QFETCH(bool, previewShown);
-    TPreviewForm* preview = window_->PreviewForm;
+    TPreviewForm* preview = window_->PreviewForm();
     f5();
     if (!playing)
         preview->stop();
@@ -326,7 +326,7 @@ void TestPreviewForm::noteKeysFromTheMainWindow() {
     QVERIFY(QTest::qWaitForWindowActive(window_.get()));
     QTest::keyPress(window_.get(), Qt::Key_A); // an octave up, held
     const QByteArray heard = bytesOf(output_->pull(44100));
-    QVERIFY(findWidget<QLabel>(*window_->PreviewForm, "Label5")->text().contains("12"));
+    QVERIFY(findWidget<QLabel>(*window_->PreviewForm(), "Label5")->text().contains("12"));
     QTest::keyRelease(window_.get(), Qt::Key_A);
     auto* edit = findWidget<QLineEdit>(*window_, "Edit1");
     edit->setFocus();
@@ -367,13 +367,13 @@ void TestPreviewForm::aHeldKeyRepeatsNoNote() {
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Z, Qt::NoModifier, "z");
     release.setTimestamp(6000);
     QApplication::sendEvent(window_.get(), &release);
-    QTRY_VERIFY(findWidget<QLabel>(*window_->PreviewForm, "Label5")->text().startsWith("Тихо"));
+    QTRY_VERIFY(findWidget<QLabel>(*window_->PreviewForm(), "Label5")->text().startsWith("Тихо"));
 }
 
 // Note keys played and let go leave the stream open and silent: F5 starts the loop at once.
 void TestPreviewForm::f5AfterNoteKeysPlays() {
     f5();
-    TPreviewForm* preview = window_->PreviewForm;
+    TPreviewForm* preview = window_->PreviewForm();
     QVERIFY(QTest::qWaitForWindowActive(window_.get()));
     QTest::keyClick(window_.get(), Qt::Key_Z);
     auto* line = findWidget<QLabel>(*preview, "Label5");
@@ -397,16 +397,16 @@ void TestPreviewForm::anActionWakesTheAudioSideOnce() {
     QCOMPARE(output_->wakes.load(), before + 1);
     QTest::keyRelease(window_.get(), Qt::Key_X);
     QTRY_COMPARE(output_->wakes.load(), before + 2);
-    window_->PreviewForm->stop();
+    window_->PreviewForm()->stop();
     QCOMPARE(output_->wakes.load(), before + 3);
 }
 
 void TestPreviewForm::closingTheWindowStopsTheSound() {
     f5();
-    QVERIFY(window_->PreviewForm->playing());
-    window_->PreviewForm->windowHandle()->close(); // as the title bar's close button does
-    QVERIFY(!window_->PreviewForm->isVisible());
-    QVERIFY(!window_->PreviewForm->playing());
+    QVERIFY(window_->PreviewForm()->playing());
+    window_->PreviewForm()->windowHandle()->close(); // as the title bar's close button does
+    QVERIFY(!window_->PreviewForm()->isVisible());
+    QVERIFY(!window_->PreviewForm()->playing());
     // Faded out, then the stream ends.
     const std::vector<std::uint8_t> tail = output_->pull(44100 / 100);
     QVERIFY(std::all_of(tail.end() - 100, tail.end(), [](std::uint8_t b) { return b == 0; }));
@@ -434,8 +434,8 @@ void TestPreviewForm::semitonesInRussian() {
         std::find(TPreviewForm::kSemitones.begin(), TPreviewForm::kSemitones.end(), n);
     if (key == TPreviewForm::kSemitones.end())
         return;
-    window_->PreviewForm->play(int(key - TPreviewForm::kSemitones.begin()));
-    QCOMPARE(findWidget<QLabel>(*window_->PreviewForm, "Label5")->text(),
+    window_->PreviewForm()->play(int(key - TPreviewForm::kSemitones.begin()));
+    QCOMPARE(findWidget<QLabel>(*window_->PreviewForm(), "Label5")->text(),
              QString("Звучит на %1 %2 выше (F5 — стоп)").arg(n).arg(word));
 }
 
@@ -451,12 +451,12 @@ void TestPreviewForm::rowsAboveHalfTheRateAreNamed() {
     window_->document().setRow(1, ondulo::SoundDocument::RowField::Amplitude, 40);
     window_->document().setRow(1, ondulo::SoundDocument::RowField::Phase, 0);
     window_->document().setRowEnabled(1, true);
-    window_->PreviewForm->play(13); // J: 23 semitones
-    const QString line = findWidget<QLabel>(*window_->PreviewForm, "Label5")->text();
+    window_->PreviewForm()->play(13); // J: 23 semitones
+    const QString line = findWidget<QLabel>(*window_->PreviewForm(), "Label5")->text();
     QVERIFY2(line.contains("не слышна гармоника 1: выше половины частоты дискретизации"),
              qPrintable(line));
-    window_->PreviewForm->play(0);
-    QVERIFY(!findWidget<QLabel>(*window_->PreviewForm, "Label5")->text().contains("не слыш"));
+    window_->PreviewForm()->play(0);
+    QVERIFY(!findWidget<QLabel>(*window_->PreviewForm(), "Label5")->text().contains("не слыш"));
 }
 
 // A refusal too long for the window's width wraps inside it, and stands whole in the hint.
@@ -465,14 +465,14 @@ void TestPreviewForm::longLinesShowWhole() {
     f5();
     window_->document().setDuration(-1);
     QTest::qWait(50);
-    auto* line = findWidget<QLabel>(*window_->PreviewForm, "Label5");
+    auto* line = findWidget<QLabel>(*window_->PreviewForm(), "Label5");
     QVERIFY(line->wordWrap());
     QCOMPARE(line->toolTip(), line->text());
     const QRect needed = line->fontMetrics().boundingRect(QRect(0, 0, line->width(), 1000),
                                                           Qt::TextWordWrap, line->text());
     QVERIFY2(needed.height() <= line->height(),
              qPrintable(QString("%1 > %2").arg(needed.height()).arg(line->height())));
-    QVERIFY(line->width() <= window_->PreviewForm->width());
+    QVERIFY(line->width() <= window_->PreviewForm()->width());
 }
 
 // A change of rate needs a stream of its own: the old one fades out, then the new one opens and
@@ -496,7 +496,7 @@ void TestPreviewForm::aNewFormatFadesOutAndIn() {
         QCOMPARE(sample(old, f), 0);
     QTRY_COMPARE(output_->formats.size(), std::size_t(2));
     QCOMPARE(output_->formats.back(), (ondulo::AudioFormat{22050, 1, 16}));
-    QVERIFY(window_->PreviewForm->playing());
+    QVERIFY(window_->PreviewForm()->playing());
     // The new stream goes on at the node where the old one was (100 of 441), faded in from
     // silence.
     const std::vector<std::uint8_t> fresh = output_->pull(22050 / 2);
@@ -505,7 +505,7 @@ void TestPreviewForm::aNewFormatFadesOutAndIn() {
     for (int f = 1; f < 22050 * ondulo::InstrumentEngine::kFadeMs / 1000; ++f)
         largest = std::max(largest, std::abs(sample(fresh, f) - sample(fresh, f - 1)));
     QVERIFY2(largest < 1000, qPrintable(QString::number(largest)));
-    QCOMPARE(window_->PreviewForm->node(), (100 * 50 + 22050 / 2) * 441 / 22050);
+    QCOMPARE(window_->PreviewForm()->node(), (100 * 50 + 22050 / 2) * 441 / 22050);
 }
 
 void TestPreviewForm::documentSaysEachEditOnce_data() {
