@@ -24,7 +24,9 @@ for file in usr/bin/ondulo usr/bin/ondulo-render \
     usr/share/icons/hicolor/16x16/apps/org.example.ondulo.png \
     usr/share/icons/hicolor/256x256/apps/org.example.ondulo.png \
     usr/share/man/man1/ondulo.1.gz usr/share/man/man1/ondulo-render.1.gz \
-    usr/share/doc/ondulo/copyright usr/share/doc/ondulo/changelog.gz; do
+    usr/share/doc/ondulo/copyright usr/share/doc/ondulo/changelog.gz \
+    usr/lib/lv2/ondulo.lv2/manifest.ttl usr/lib/lv2/ondulo.lv2/ondulo.ttl \
+    usr/lib/lv2/ondulo.lv2/ondulo_lv2.so; do
     [[ -f "$work/root/$file" ]] || { echo "missing from the package: $file"; exit 1; }
 done
 # The library of sounds: at least 40 pairs of settings and picture.
@@ -40,6 +42,15 @@ done
 desktop-file-validate "$work/root/usr/share/applications/org.example.ondulo.desktop"
 appstreamcli validate --no-net "$work/root/usr/share/metainfo/org.example.ondulo.metainfo.xml" >/dev/null
 zcat "$work/root/usr/share/man/man1/ondulo-render.1.gz" | grep -q '^\.SH EXIT STATUS'
+# The plugin's bundle as installed: valid, and with no Qt in it.
+lv2_validate "$work"/root/usr/lib/lv2/ondulo.lv2/*.ttl 2>&1 | grep -q 'Found 0 errors' || {
+    lv2_validate "$work"/root/usr/lib/lv2/ondulo.lv2/*.ttl
+    exit 1
+}
+if objdump -p "$work/root/usr/lib/lv2/ondulo.lv2/ondulo_lv2.so" | grep -q 'NEEDED.*Qt'; then
+    echo "the plugin links Qt"
+    exit 1
+fi
 # Debian's own checks of a package: an error or a warning fails.
 if ! report=$(lintian --fail-on error,warning "$deb" 2>&1); then
     echo "lintian finds fault with the package:"

@@ -403,7 +403,10 @@ void InstrumentEngine::noteOn(const InstrumentEvent& event, int source) {
     voice->pace = paceOf(*voice);
     voice->age = state_.nextAge++;
     voice->velocity = std::clamp(event.velocity, 0.0f, 1.0f);
-    voice->rampTo(1, fadeFrames_);
+    if (exactStarts_)
+        voice->gain = 1;
+    else
+        voice->rampTo(1, fadeFrames_);
 }
 
 // Every voice sounding goes on with `sound` (at its own frame) or at frame `seekTo`, the old

@@ -96,6 +96,11 @@ public:
     void settleOutside();
     /// Frees the descriptions the audio side has given back.
     void collect();
+    /// Whether a note starts at full level (the sound's own start, whose envelope begins at
+    /// zero, is its fade: a voice at its own pitch and full velocity then plays the sound's
+    /// samples from the first) or on the fade's ramp, as the window's preview has it. Before
+    /// the stream begins.
+    void setExactStarts(bool on) { exactStarts_ = on; }
     /// Forgets every voice, event and description. Only while no stream plays the engine.
     void clear();
 
@@ -117,6 +122,7 @@ public:
     std::int64_t rewind(std::int64_t frames, const StreamClock& clock) override;
 
 private:
+    bool exactStarts_ = false;
     struct Held {
         const PreviewSound* sound = nullptr;
         std::int64_t lastUsed = 0; ///< the last frame at which a voice or the state had it

@@ -1,0 +1,179 @@
+#include "lv2_host.h"
+
+#include "document/sound_document.h"
+#include "settings/settings_file.h"
+#include "work_folder.h"
+
+#include <QProcess>
+#include <QtTest>
+#include <random>
+
+namespace {
+
+constexpr const char* kUri = "https://ondulo.example.org/plugins/ondulo";
+
+std::vector<std::uint8_t> noteOn(int note, int velocity = 127) {
+    return {0x90, static_cast<std::uint8_t>(note), static_cast<std::uint8_t>(velocity)};
+}
+
+/// The controls that make `s`'s sound.
+void setControls(Lv2Host& host, const ondulo::SampleSettings& s) {
+    for (int k = 0; k < ondulo::SampleSettings::kRows; ++k) {
+        const ondulo::Harmonic& h = s.Harmonics[static_cast<std::size_t>(k)];
+        const std::string row = "row" + std::to_string(k + 1) + "_";
+        host.set(row + "frequency", static_cast<float>(h.Frequency));
+        host.set(row + "level", static_cast<float>(h.Amplitude));
+        host.set(row + "phase", static_cast<float>(h.Phase));
+        host.set(row + "on", h.Enabled == 1 ? 1.0f : 0.0f);
+    }
+    host.set("rows", static_cast<float>(s.HarmonicCount));
+    host.set("duration", static_cast<float>(s.Duration));
+}
+
+/// Start's samples of `s` over the window's first picture, by `ondulo-render`.
+std::vector<std::int16_t> startSamples(const ondulo::SampleSettings& s) {
+    WorkFolder folder;
+    ondulo::SaveSampleSettings(s, folder.stdPath("sound.set"));
+    ondulo::SoundDocument document;
+    document.drawFirstStart();
+    document.savePicture(folder.path("sound.bmp"));
+    QProcess render;
+    render.start(ONDULO_RENDER, {"--settings", folder.path("sound.set"), folder.path("sound.bmp")});
+    if (!render.waitForFinished(60000) || render.exitCode() != 0)
+        return {};
+    QFile wav(folder.path("sound.wav"));
+    if (!wav.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = wav.readAll().mid(58);
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(bytes.size() / 2));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+}
+
+ondulo::SampleSettings settingsOf(int rate, int rows, int duration) {
+    ondulo::SampleSettings s = ondulo::first_start_settings();
+    s.SampleRate = rate;
+    s.HarmonicCount = rows;
+    s.Duration = duration;
+    s.Harmonics[2] = {3000, 10, 90, 1};
+    s.Harmonics[3] = {55, 30, 270, 1};
+    return s;
+}
+
+} // namespace
+
+class TestLv2Plugin : public QObject {
+    Q_OBJECT
+private slots:
+    void playsStartsSamples_data();
+    void playsStartsSamples();
+    void aNoteSoundsAtItsFrame();
+    void stateRestoresTheSound();
+    void sustainHoldsAndAllNotesOffEnds();
+};
+
+void TestLv2Plugin::playsStartsSamples_data() {
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("block");
+    for (const int block : {1, 64, 127, 4096}) {
+        QTest::addRow("44100 Hz, one row, blocks of %d", block) << 44100 << 1 << block;
+        QTest::addRow("22050 Hz, four rows, blocks of %d", block) << 22050 << 4 << block;
+    }
+}
+
+// One voice at full velocity at the sound's own note, loop off, at the sound's rate: exactly
+// the samples Start writes, then silence.
+void TestLv2Plugin::playsStartsSamples() {
+    QFETCH(int, rate);
+    QFETCH(int, rows);
+    QFETCH(int, block);
+    const ondulo::SampleSettings s = settingsOf(rate, rows, 1);
+    const std::vector<std::int16_t> start = startSamples(s);
+    QVERIFY(!start.empty());
+    Lv2Host host(ONDULO_LV2_PATH, kUri, rate);
+    QVERIFY(host.ok());
+    setControls(host, s);
+    host.set("loop", 0);
+    host.render(256, 256); // the controls taken, the sound made
+    const auto frames = static_cast<std::uint32_t>(start.size() + 2000);
+    const std::vector<float> out =
+        host.render(frames, static_cast<std::uint32_t>(block), {{0, noteOn(60)}});
+    const std::vector<float> right = host.right();
+    for (std::size_t i = 0; i < start.size(); ++i) {
+        if (out[i] * 32768 != start[i] || right[i] != out[i])
+            QFAIL(qPrintable(
+                QString("frame %1: %2, Start's %3").arg(i).arg(out[i] * 32768).arg(start[i])));
+    }
+    for (std::size_t i = start.size(); i < out.size(); ++i)
+        QCOMPARE(out[i], 0.0f);
+}
+
+// A note at frame k of a block is heard from frame k: its sound's first non-zero frame comes
+// exactly as far after k as it comes after the sound's start.
+void TestLv2Plugin::aNoteSoundsAtItsFrame() {
+    Lv2Host reference(ONDULO_LV2_PATH, kUri, 44100);
+    QVERIFY(reference.ok());
+    const std::vector<float> alone = reference.render(2048, 2048, {{0, noteOn(60)}});
+    const auto first = static_cast<std::uint32_t>(
+        std::find_if(alone.begin(), alone.end(), [](float v) { return v != 0; }) - alone.begin());
+    QVERIFY(first < 2048);
+    std::mt19937 random(7);
+    for (int c = 0; c < 200; ++c) {
+        const std::uint32_t block = std::array<std::uint32_t, 4>{32, 64, 256, 1024}[c % 4];
+        const std::uint32_t at = block + random() % block; // in the second block
+        Lv2Host host(ONDULO_LV2_PATH, kUri, 44100);
+        const std::vector<float> out = host.render(block * 2 + 2048, block, {{at, noteOn(60)}});
+        const auto heard = static_cast<std::uint32_t>(
+            std::find_if(out.begin(), out.end(), [](float v) { return v != 0; }) - out.begin());
+        QCOMPARE(heard, at + first);
+    }
+}
+
+// Saved with the song and restored into a new instance, the sound comes back byte for byte.
+void TestLv2Plugin::stateRestoresTheSound() {
+    const ondulo::SampleSettings s = settingsOf(44100, 4, 2);
+    std::string saved;
+    std::vector<float> before;
+    {
+        Lv2Host host(ONDULO_LV2_PATH, kUri, 44100);
+        setControls(host, s);
+        host.set("gain", -6);
+        host.set("note", 57);
+        host.render(256, 256);
+        saved = host.saveState();
+        before = host.render(20000, 512, {{100, noteOn(64)}});
+    }
+    Lv2Host restored(ONDULO_LV2_PATH, kUri, 44100);
+    QVERIFY(restored.restoreState(saved));
+    QCOMPARE(restored.get("rows"), 4.0f);
+    QCOMPARE(restored.get("gain"), -6.0f);
+    restored.render(256, 256);
+    const std::vector<float> after = restored.render(20000, 512, {{100, noteOn(64)}});
+    QVERIFY(after == before);
+    QVERIFY(*std::max_element(after.begin(), after.end()) > 0.01f);
+}
+
+// The pedal holds a released note until it comes up; all notes off ends every note.
+void TestLv2Plugin::sustainHoldsAndAllNotesOffEnds() {
+    Lv2Host host(ONDULO_LV2_PATH, kUri, 44100);
+    host.render(256, 256);
+    const auto loudAt = [](const std::vector<float>& out, std::size_t from, std::size_t to) {
+        float peak = 0;
+        for (std::size_t i = from; i < to; ++i)
+            peak = std::max(peak, std::abs(out[i]));
+        return peak;
+    };
+    // Held by the pedal past its release, silent after the pedal is up and the fade is done.
+    std::vector<float> out = host.render(
+        44100, 256,
+        {{0, {0xB0, 64, 127}}, {10, noteOn(60)}, {2000, {0x80, 60, 0}}, {20000, {0xB0, 64, 0}}});
+    QVERIFY(loudAt(out, 10000, 19000) > 0.01f);
+    QCOMPARE(loudAt(out, 21000, 44100), 0.0f);
+    out = host.render(44100, 256, {{0, noteOn(60)}, {0, noteOn(64)}, {5000, {0xB0, 123, 0}}});
+    QVERIFY(loudAt(out, 1000, 4000) > 0.01f);
+    QCOMPARE(loudAt(out, 6000, 44100), 0.0f);
+}
+
+QTEST_GUILESS_MAIN(TestLv2Plugin)
+#include "test_lv2_plugin.moc"
