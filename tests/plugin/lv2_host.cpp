@@ -1,5 +1,14 @@
 #include "lv2_host.h"
 
+#ifdef ONDULO_REALTIME_WATCH
+#include "realtime_watch.h"
+#define WATCH_BEGIN() realtime_watch::begin()
+#define WATCH_END() realtime_watch::end()
+#else
+#define WATCH_BEGIN()
+#define WATCH_END()
+#endif
+
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/atom/forge.h>
@@ -62,7 +71,10 @@ struct Lv2Host::Impl {
                                           const void* data) {
         auto* self = static_cast<Impl*>(handle);
         const auto* bytes = static_cast<const std::uint8_t*>(data);
+        // The host's own queue (a real host's is a ring): not the plugin's doing.
+        WATCH_END();
         self->requests.push_back({{bytes, bytes + size}});
+        WATCH_BEGIN();
         return LV2_WORKER_SUCCESS;
     }
     static LV2_Worker_Status respond(LV2_Worker_Respond_Handle handle, std::uint32_t size,
@@ -88,8 +100,11 @@ struct Lv2Host::Impl {
         while (!responses.empty()) {
             Work work = std::move(responses.front());
             responses.pop_front();
+            // On the audio thread, as a host calls it.
+            WATCH_BEGIN();
             worker->work_response(handle, static_cast<std::uint32_t>(work.data.size()),
                                   work.data.data());
+            WATCH_END();
         }
     }
 };
@@ -164,8 +179,6 @@ std::vector<float> Lv2Host::render(std::uint32_t frames, std::uint32_t block,
                                    const std::vector<Message>& messages) {
     Impl& d = *impl_;
     std::vector<float> left(frames), right(frames);
-    const LV2_URID sequenceType = d.map.map(d.map.handle, LV2_ATOM__Sequence);
-    const LV2_URID chunkType = d.map.map(d.map.handle, LV2_ATOM__Chunk);
     const LV2_URID midiType = d.map.map(d.map.handle, LV2_MIDI__MidiEvent);
     std::size_t next = 0;
     for (std::uint32_t start = 0; start < frames; start += block) {
@@ -183,12 +196,12 @@ std::vector<float> Lv2Host::render(std::uint32_t frames, std::uint32_t block,
                                  static_cast<std::uint32_t>(m.bytes.size()));
         }
         lv2_atom_forge_pop(&forge, &frame);
-        (void)sequenceType;
-        (void)chunkType;
         lilv_instance_connect_port(d.instance, d.midiPort, d.sequence.data());
         lilv_instance_connect_port(d.instance, d.leftPort, left.data() + start);
         lilv_instance_connect_port(d.instance, d.rightPort, right.data() + start);
+        WATCH_BEGIN();
         lilv_instance_run(d.instance, n);
+        WATCH_END();
         d.runWorker();
     }
     right_ = std::move(right);

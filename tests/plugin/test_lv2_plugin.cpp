@@ -1,4 +1,7 @@
 #include "lv2_host.h"
+#ifdef ONDULO_REALTIME_WATCH
+#include "realtime_watch.h"
+#endif
 
 #include "document/sound_document.h"
 #include "settings/settings_file.h"
@@ -70,6 +73,7 @@ private slots:
     void aNoteSoundsAtItsFrame();
     void stateRestoresTheSound();
     void sustainHoldsAndAllNotesOffEnds();
+    void theAudioSideNeverAllocatesNorLocks();
 };
 
 void TestLv2Plugin::playsStartsSamples_data() {
@@ -173,6 +177,80 @@ void TestLv2Plugin::sustainHoldsAndAllNotesOffEnds() {
     out = host.render(44100, 256, {{0, noteOn(60)}, {0, noteOn(64)}, {5000, {0xB0, 123, 0}}});
     QVERIFY(loudAt(out, 1000, 4000) > 0.01f);
     QCOMPARE(loudAt(out, 6000, 44100), 0.0f);
+}
+
+// A minute of notes, bends, pedals, new sounds (rows, levels, durations), loop, note and gain
+// changes in blocks of random lengths: run() and the worker's responses never allocate, free
+// or lock.
+void TestLv2Plugin::theAudioSideNeverAllocatesNorLocks() {
+#ifndef ONDULO_REALTIME_WATCH
+    QSKIP("the allocation counter stands aside under the sanitisers");
+#else
+    Lv2Host host(ONDULO_LV2_PATH, kUri, 48000);
+    QVERIFY(host.ok());
+    host.render(1024, 256);
+    std::mt19937 random(11);
+    realtime_watch::reset();
+    std::uint32_t rendered = 0;
+    int changes = 0;
+    while (rendered < 60u * 48000) {
+        const std::uint32_t block = 1 + random() % 512;
+        std::vector<Lv2Host::Message> messages;
+        for (int m = static_cast<int>(random() % 4); m > 0; --m) {
+            const auto at = static_cast<std::uint32_t>(random() % block);
+            const auto note = static_cast<std::uint8_t>(36 + random() % 48);
+            switch (random() % 6) {
+            case 0:
+            case 1:
+                messages.push_back({at, noteOn(note, 1 + static_cast<int>(random() % 127))});
+                break;
+            case 2:
+                messages.push_back({at, {0x80, note, 0}});
+                break;
+            case 3:
+                messages.push_back({at,
+                                    {0xE0, static_cast<std::uint8_t>(random() % 128),
+                                     static_cast<std::uint8_t>(random() % 128)}});
+                break;
+            case 4:
+                messages.push_back({at, {0xB0, 64, static_cast<std::uint8_t>(random() % 128)}});
+                break;
+            default:
+                messages.push_back({at, {0xB0, 123, 0}});
+                break;
+            }
+        }
+        std::sort(messages.begin(), messages.end(),
+                  [](const auto& a, const auto& b) { return a.frame < b.frame; });
+        if (random() % 20 == 0) {
+            ++changes;
+            switch (random() % 5) {
+            case 0:
+                host.set("row1_level", static_cast<float>(random() % 60));
+                break;
+            case 1:
+                host.set("rows", static_cast<float>(1 + random() % 10));
+                break;
+            case 2:
+                host.set("duration", static_cast<float>(1 + random() % 3));
+                break;
+            case 3:
+                host.set("loop", static_cast<float>(random() % 2));
+                break;
+            default:
+                host.set("gain", -static_cast<float>(random() % 30));
+                break;
+            }
+        }
+        host.render(block, block, messages);
+        rendered += block;
+    }
+    const realtime_watch::Counts counts = realtime_watch::counts();
+    QVERIFY(changes > 100);
+    QCOMPARE(counts.allocations, std::uint64_t{0});
+    QCOMPARE(counts.frees, std::uint64_t{0});
+    QCOMPARE(counts.locks, std::uint64_t{0});
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestLv2Plugin)

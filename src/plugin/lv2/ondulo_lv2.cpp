@@ -284,9 +284,13 @@ LV2_State_Status restore(LV2_Handle handle, LV2_State_Retrieve_Function retrieve
     std::uint32_t type = 0;
     std::uint32_t flags = 0;
     const void* data = retrieve(stateHandle, plugin->settingsKey, &size, &type, &flags);
-    if (data == nullptr || type != plugin->chunk || size != ondulo::kSettingsFileSize) {
-        lv2_log_warning(&plugin->logger, "Ondulo: the saved state holds no settings\n");
-        return LV2_STATE_ERR_NO_PROPERTY;
+    // A host's first, empty state leaves the sound as it is.
+    if (data == nullptr)
+        return LV2_STATE_SUCCESS;
+    if (type != plugin->chunk || size != ondulo::kSettingsFileSize) {
+        lv2_log_warning(&plugin->logger, "Ondulo: the saved settings are not %zu bytes\n",
+                        ondulo::kSettingsFileSize);
+        return LV2_STATE_ERR_BAD_TYPE;
     }
     std::array<std::uint8_t, ondulo::kSettingsFileSize> bytes{};
     std::memcpy(bytes.data(), data, bytes.size());
