@@ -1,5 +1,7 @@
 #include "picture/bitmap_file.h"
 
+#include "bitmap/bitmap_reader.h"
+
 #include "fileio/input_file.h"
 
 #include "fileio/little_endian.h"
@@ -25,168 +27,45 @@ constexpr qint64 kFileHeaderSize = 14;
 constexpr qint64 kCoreHeaderSize =
     12; // the oldest information header: 16-bit sizes, 3-byte colours
 constexpr qint64 kInfoHeaderSize = 40;   // the common one, which the writer uses
-constexpr qint64 kMaskedHeaderSize = 52; // from here on the header holds the channel masks itself
 constexpr qint64 kAlphaHeaderSize = 108; // the masks with alpha, and a colour space
 constexpr std::uint32_t kRgb = 0;
-constexpr std::uint32_t kRle8 = 1;
-constexpr std::uint32_t kRle4 = 2;
 constexpr std::uint32_t kBitFields = 3;
-constexpr std::uint32_t kAlphaBitFields = 6;
 
 StreamError notValid() {
     return StreamError("Bitmap image is not valid");
 }
 
-/// Little-endian fields of the file; a field past the end reads as the file ending early.
-class Fields {
-public:
-    explicit Fields(const QByteArray& bytes) : bytes_(bytes) {}
-
-    std::uint32_t u8(qint64 at) const {
-        need(at + 1);
-        return static_cast<std::uint8_t>(bytes_[at]);
-    }
-    std::uint32_t u16(qint64 at) const { return read(at, 2); }
-    std::uint32_t u32(qint64 at) const { return read(at, 4); }
-    qint64 size() const { return bytes_.size(); }
-    std::uint32_t read(qint64 at, int size) const {
-        need(at + size);
-        return static_cast<std::uint32_t>(load_little_endian(
-            reinterpret_cast<const std::uint8_t*>(bytes_.constData() + at), size));
-    }
-    void need(qint64 end) const {
-        if (end > bytes_.size())
-            throw StreamError::readError();
-    }
-
-private:
-    const QByteArray& bytes_;
-};
-
-/// What the headers say about the layout of the pixels.
-struct Layout {
-    qint64 width = 0;
-    qint64 height = 0; ///< rows, whichever way they run
-    int bits = 0;
-    std::uint32_t compression = kRgb;
-    qint64 pixelStart = 0;
-    BitmapDepth depth;
-};
-
-// Reads the headers, the masks and the colour table, refusing a file that ends inside them.
-Layout readLayout(const Fields& f) {
-    f.need(kFileHeaderSize + 4);
-    const qint64 headerSize = f.u32(kFileHeaderSize);
-    if (headerSize < kCoreHeaderSize)
-        throw notValid();
-    f.need(kFileHeaderSize + headerSize);
-    const qint64 h = kFileHeaderSize; // the information header
-    Layout layout;
-    std::uint32_t colours = 0;
-    qint64 colourSize = 4;
-    if (headerSize == kCoreHeaderSize) {
-        layout.width = static_cast<std::int16_t>(f.u16(h + 4));
-        layout.height = static_cast<std::int16_t>(f.u16(h + 6));
-        layout.bits = static_cast<int>(f.u16(h + 10));
-        colourSize = 3;
-    } else {
-        // Later headers may stop after any field; the fields they leave out are zero.
-        const auto field = [&](qint64 offset, int bytes) -> std::uint32_t {
-            if (offset + bytes > headerSize)
-                return 0;
-            return bytes == 2 ? f.u16(h + offset) : f.u32(h + offset);
-        };
-        layout.width = static_cast<std::int32_t>(field(4, 4));
-        layout.height = static_cast<std::int32_t>(field(8, 4));
-        layout.bits = static_cast<int>(field(14, 2));
-        layout.compression = field(16, 4);
-        colours = field(32, 4);
-    }
-    layout.height = std::abs(layout.height);
-    layout.depth.bitsPerPixel = layout.bits;
-
-    qint64 at = h + headerSize;
-    const bool masked = layout.compression == kBitFields || layout.compression == kAlphaBitFields;
-    if (masked) {
-        qint64 masks = h + 40;
-        if (headerSize < kMaskedHeaderSize) {
-            masks = at;
-            at += layout.compression == kAlphaBitFields ? 16 : 12;
-            f.need(at);
-        }
-        if (layout.bits == 16) {
-            layout.depth.redMask = f.u32(masks);
-            layout.depth.greenMask = f.u32(masks + 4);
-            layout.depth.blueMask = f.u32(masks + 8);
-        }
-    }
-    if (layout.bits >= 1 && layout.bits <= 8) {
-        const std::uint32_t entries = colours != 0 ? colours : 1u << layout.bits;
-        if (entries > 256)
-            throw notValid();
-        f.need(at + entries * colourSize);
-        for (std::uint32_t i = 0; i < entries; ++i, at += colourSize)
-            layout.depth.palette.append(qRgb(static_cast<int>(f.u8(at + 2)),
-                                             static_cast<int>(f.u8(at + 1)),
-                                             static_cast<int>(f.u8(at))));
-    }
-    layout.pixelStart = std::max<qint64>(f.u32(10), at);
-    return layout;
+std::span<const std::uint8_t> bytesOf(const QByteArray& bytes) {
+    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+            static_cast<std::size_t>(bytes.size())};
 }
 
-// Decodes run-length-coded pixels up to the end-of-picture mark or the end of the last row.
-// Pixels the codes skip keep colour 0, as they do on the system that defined the format; data
-// that stops before the end is refused.
-QImage decodeRunLengths(const Fields& f, const Layout& layout) {
-    const bool four = layout.compression == kRle4;
-    // As large as the toolkit's own reader would make a picture, and no larger.
-    const qint64 limit = qint64{QImageReader::allocationLimit()} * 1024 * 1024;
-    if (limit > 0 && layout.width > limit / layout.height)
-        throw notValid();
+// The layout the picture is saved back in: the file's depth, colour table and 16-bit masks.
+BitmapDepth depthOf(const BitmapLayout& layout) {
+    BitmapDepth depth;
+    depth.bitsPerPixel = layout.bits;
+    for (const std::uint32_t colour : layout.palette)
+        depth.palette.append(colour);
+    if (layout.masked && layout.bits == 16) {
+        depth.redMask = layout.redMask;
+        depth.greenMask = layout.greenMask;
+        depth.blueMask = layout.blueMask;
+    }
+    return depth;
+}
+
+// A run-length-coded picture as 8-bit indices into its colour table.
+QImage runLengthImage(const QByteArray& bytes, const BitmapLayout& layout,
+                      const BitmapDepth& depth) {
+    const std::vector<std::uint8_t> indices = decode_run_lengths(bytesOf(bytes), layout);
     QImage image(static_cast<int>(layout.width), static_cast<int>(layout.height),
                  QImage::Format_Indexed8);
     if (image.isNull())
         throw notValid();
-    image.setColorTable(layout.depth.palette);
-    image.fill(0);
-    const auto entries = static_cast<std::uint32_t>(layout.depth.palette.size());
-    qint64 x = 0;
-    qint64 row = 0; // counted from the bottom, as the rows are stored
-    const auto put = [&](std::uint32_t index) {
-        if (x < layout.width && row < layout.height && index < entries)
-            image.scanLine(static_cast<int>(layout.height - 1 - row))[x] =
-                static_cast<uchar>(index);
-        ++x;
-    };
-    qint64 at = layout.pixelStart;
-    while (row < layout.height) {
-        const std::uint32_t count = f.u8(at);
-        const std::uint32_t code = f.u8(at + 1);
-        at += 2;
-        if (count != 0) {
-            // A run of one colour; in four bits, of two alternating ones.
-            for (std::uint32_t i = 0; i < count; ++i)
-                put(four ? (i % 2 == 0 ? code >> 4 : code & 0x0F) : code);
-        } else if (code == 0) {
-            x = 0;
-            ++row;
-        } else if (code == 1) {
-            break;
-        } else if (code == 2) {
-            x += f.u8(at);
-            row += f.u8(at + 1);
-            at += 2;
-        } else {
-            // Literal pixels, padded to a whole number of 16-bit words.
-            const qint64 bytes = four ? (code + 1) / 2 : code;
-            f.need(at + bytes + (bytes & 1));
-            for (std::uint32_t i = 0; i < code; ++i) {
-                const std::uint32_t b = f.u8(at + (four ? i / 2 : i));
-                put(four ? (i % 2 == 0 ? b >> 4 : b & 0x0F) : b);
-            }
-            at += bytes + (bytes & 1);
-        }
-    }
+    image.setColorTable(depth.palette);
+    for (int y = 0; y < image.height(); ++y)
+        std::copy_n(indices.begin() + static_cast<std::ptrdiff_t>(y * layout.width), layout.width,
+                    image.scanLine(y));
     return image;
 }
 
@@ -205,19 +84,14 @@ QByteArray widenMaskHeader(const QByteArray& bytes, qint64 headerSize) {
         store_little_endian(reinterpret_cast<std::uint8_t*>(wide.data() + at),
                             static_cast<std::uint32_t>(value), 4);
     };
-    const Fields f(bytes);
-    put32(2, f.u32(2) + growth);
-    put32(10, f.u32(10) + growth);
+    const auto get32 = [&bytes](qint64 at) {
+        return static_cast<qint64>(
+            load_little_endian(reinterpret_cast<const std::uint8_t*>(bytes.constData() + at), 4));
+    };
+    put32(2, get32(2) + growth);
+    put32(10, get32(10) + growth);
     put32(kFileHeaderSize, kAlphaHeaderSize);
     return wide;
-}
-
-// The pixels of an uncompressed file are all there.
-void checkComplete(const Fields& f, const Layout& layout) {
-    const qint64 rowBytes = (layout.width * layout.bits + 31) / 32 * 4;
-    if (rowBytes > std::numeric_limits<qint64>::max() / layout.height)
-        throw StreamError::readError();
-    f.need(layout.pixelStart + rowBytes * layout.height);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -312,19 +186,17 @@ Bitmap decode_bitmap(const QByteArray& bytes) {
         throw notValid();
     if (bytes.size() < kFileHeaderSize + kCoreHeaderSize)
         throw StreamError::readError();
-    const Fields f(bytes);
-    const Layout layout = readLayout(f);
+    const BitmapLayout layout = read_bitmap_layout(bytesOf(bytes));
     if (layout.width <= 0 || layout.height <= 0)
         throw notValid();
-    const bool runLengths = (layout.compression == kRle8 && layout.bits == 8) ||
-                            (layout.compression == kRle4 && layout.bits == 4);
-    if (runLengths)
-        return {decodeRunLengths(f, layout), layout.depth};
+    const BitmapDepth depth = depthOf(layout);
+    if (run_length_coded(layout))
+        return {runLengthImage(bytes, layout, depth), depth};
     // The reader would fill missing rows from memory never written: refuse such a file first.
-    checkComplete(f, layout);
+    check_complete(bytesOf(bytes), layout);
 
     QBuffer buffer;
-    buffer.setData(widenMaskHeader(bytes, f.u32(kFileHeaderSize)));
+    buffer.setData(widenMaskHeader(bytes, layout.headerSize));
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "bmp");
     reader.setAutoTransform(false);
@@ -338,7 +210,7 @@ Bitmap decode_bitmap(const QByteArray& bytes) {
         table.resize(qsizetype{1} << image.depth(), table.front());
         image.setColorTable(table);
     }
-    return {std::move(image), layout.depth};
+    return {std::move(image), depth};
 }
 
 QByteArray encode_bitmap(const QImage& picture, const BitmapDepth& depth) {

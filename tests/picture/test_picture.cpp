@@ -1,3 +1,4 @@
+#include "bitmap/bitmap_reader.h"
 #include "bmp_fixture.h"
 #include "disk_full.h"
 #include "picture/bitmap_file.h"
@@ -7,6 +8,9 @@
 #include "work_folder.h"
 
 #include <QtTest>
+#include <algorithm>
+#include <filesystem>
+#include <random>
 
 using namespace ondulo;
 
@@ -82,6 +86,8 @@ private slots:
     void failedSaveKeepsOldFile();
     void diskFullKeepsOldFile();
     void drawnEnvelopeReadsBack();
+    void readerWithoutQtAgrees_data();
+    void readerWithoutQtAgrees();
 };
 
 void TestPicture::lineOmitsItsEndPoint() {
@@ -383,7 +389,6 @@ void TestPicture::diskFullKeepsOldFile() {
     QCOMPARE(folder.entries(), QStringList{"old.bmp"});
 }
 
-QTEST_GUILESS_MAIN(TestPicture)
 // An envelope drawn as a connected line reads back as the levels it was drawn from: steep
 // rises and falls, silent columns, the top and the lowest row; what was on the picture is gone.
 void TestPicture::drawnEnvelopeReadsBack() {
@@ -406,4 +411,128 @@ void TestPicture::drawnEnvelopeReadsBack() {
     QVERIFY(!canvas.isBlack(2, 99));
 }
 
+namespace {
+
+// What the window makes of a bitmap file: its black mask, or the error's text.
+QString windowReads(const QByteArray& bytes, BlackMask& mask) {
+    try {
+        mask = Canvas(decode_bitmap(bytes)).blackMask();
+        return {};
+    } catch (const std::exception& error) {
+        return QString::fromStdString(error.what());
+    }
+}
+
+QString coreReads(const QByteArray& bytes, BlackMask& mask) {
+    try {
+        mask = read_black_mask({reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                static_cast<std::size_t>(bytes.size())});
+        return {};
+    } catch (const std::exception& error) {
+        return QString::fromStdString(error.what());
+    }
+}
+
+// A shape with black in every row and column region: two lines and a block.
+bool shape(int x, int y) {
+    return y == (x * 7) % 97 || y == 99 - x / 5 || (x > 300 && x < 320 && y > 40);
+}
+
+// The same picture stored top row first (a negative height).
+QByteArray topDown(const QByteArray& bottomUp, int rowBytes, int height) {
+    QByteArray bytes = bottomUp;
+    const int offset = bmpPixelOffset(bytes);
+    for (int y = 0; y < height; ++y)
+        bytes.replace(offset + y * rowBytes, rowBytes,
+                      bottomUp.mid(offset + (height - 1 - y) * rowBytes, rowBytes));
+    const qint32 negative = -height;
+    std::memcpy(bytes.data() + 22, &negative, 4);
+    return bytes;
+}
+
+} // namespace
+
+void TestPicture::readerWithoutQtAgrees_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    struct Kind {
+        int bits;
+        BmpLayout::Compression compression;
+    };
+    for (const Kind kind :
+         {Kind{1, BmpLayout::Rgb}, Kind{4, BmpLayout::Rgb}, Kind{4, BmpLayout::Rle4},
+          Kind{8, BmpLayout::Rgb}, Kind{8, BmpLayout::Rle8}, Kind{16, BmpLayout::Rgb},
+          Kind{16, BmpLayout::BitFields}, Kind{24, BmpLayout::Rgb}, Kind{32, BmpLayout::Rgb}})
+        for (const QSize size : {QSize(441, 100), QSize(300, 60), QSize(500, 130)}) {
+            BmpLayout layout;
+            layout.bits = kind.bits;
+            layout.compression = kind.compression;
+            layout.width = size.width();
+            layout.height = size.height();
+            const QByteArray bytes = bmpBytes(layout, shape);
+            QTest::addRow("%d bits, compression %d, %dx%d", kind.bits, int(kind.compression),
+                          size.width(), size.height())
+                << bytes;
+            if (kind.compression == BmpLayout::Rgb)
+                QTest::addRow("%d bits, %dx%d, top row first", kind.bits, size.width(),
+                              size.height())
+                    << topDown(bytes, (size.width() * kind.bits + 31) / 32 * 4, size.height());
+        }
+    BmpLayout shortTable;
+    shortTable.bits = 8;
+    shortTable.paletteSize = 2;
+    QTest::newRow("indices beyond the table") << bmpBytes(shortTable, shape);
+    for (const int header : {52, 56, 108})
+        QTest::addRow("masks in a %d-byte header", header) << maskedBitmap(header, 20);
+    QTest::newRow("transparent top") << transparentTop();
+    // Listed by the standard library: Qt's directory listing trips memcheck here.
+    const auto filesIn = [](const std::string& folder, const std::string& extension) {
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+            if (entry.is_regular_file() && entry.path().extension() == extension)
+                files.push_back(entry.path().string());
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    const std::vector<std::string> corpus =
+        filesIn(ONDULO_SOURCE_DIR "/fuzz/corpus/fuzz_bitmap", ".bmp");
+    for (const std::string& file : corpus)
+        QTest::addRow("corpus %s", std::filesystem::path(file).filename().c_str())
+            << readFile(QString::fromStdString(file));
+    for (const std::string& file : filesIn(ONDULO_SOURCE_DIR "/data/library", ".bmp"))
+        QTest::addRow("library %s", std::filesystem::path(file).filename().c_str())
+            << readFile(QString::fromStdString(file));
+    // Damaged files: cut short anywhere, or with bytes changed in the headers or the pixels.
+    std::mt19937 random(5);
+    for (const std::string& file : corpus) {
+        const QByteArray whole = readFile(QString::fromStdString(file));
+        for (int k = 0; k < 60; ++k) {
+            QByteArray damaged = whole;
+            if (k % 3 == 0) {
+                damaged.truncate(static_cast<qsizetype>(random() % whole.size()));
+            } else {
+                const qsizetype span =
+                    k % 3 == 1 ? std::min<qsizetype>(whole.size(), 80) : whole.size();
+                for (int flips = 0; flips < 1 + k % 4; ++flips)
+                    damaged[static_cast<qsizetype>(random() % span)] = static_cast<char>(random());
+            }
+            QTest::addRow("corpus %s, damaged %d", std::filesystem::path(file).filename().c_str(),
+                          k)
+                << damaged;
+        }
+    }
+}
+
+// The reader without the toolkit, which the plugin uses, finds the same black pixels as the
+// window in every picture the window opens, and refuses in the same words what it refuses.
+void TestPicture::readerWithoutQtAgrees() {
+    QFETCH(QByteArray, bytes);
+    BlackMask window, core;
+    const QString windowError = windowReads(bytes, window);
+    const QString coreError = coreReads(bytes, core);
+    QCOMPARE(coreError, windowError);
+    if (windowError.isEmpty())
+        QVERIFY(core == window);
+}
+
+QTEST_GUILESS_MAIN(TestPicture)
 #include "test_picture.moc"
