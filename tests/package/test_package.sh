@@ -26,7 +26,7 @@ for file in usr/bin/ondulo usr/bin/ondulo-render \
     usr/share/man/man1/ondulo.1.gz usr/share/man/man1/ondulo-render.1.gz \
     usr/share/doc/ondulo/copyright usr/share/doc/ondulo/changelog.gz \
     usr/lib/lv2/ondulo.lv2/manifest.ttl usr/lib/lv2/ondulo.lv2/ondulo.ttl \
-    usr/lib/lv2/ondulo.lv2/ondulo_lv2.so; do
+    usr/lib/lv2/ondulo.lv2/presets.ttl usr/lib/lv2/ondulo.lv2/ondulo_lv2.so; do
     [[ -f "$work/root/$file" ]] || { echo "missing from the package: $file"; exit 1; }
 done
 # The library of sounds: at least 40 pairs of settings and picture.

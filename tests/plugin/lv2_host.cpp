@@ -13,6 +13,7 @@
 #include <lv2/atom/atom.h>
 #include <lv2/atom/forge.h>
 #include <lv2/midi/midi.h>
+#include <lv2/patch/patch.h>
 #include <lv2/urid/urid.h>
 #include <lv2/worker/worker.h>
 
@@ -54,6 +55,7 @@ struct Lv2Host::Impl {
     std::vector<float> controls;
     std::uint32_t midiPort = 0, leftPort = 0, rightPort = 0;
     std::vector<std::uint8_t> sequence;
+    std::vector<std::pair<std::string, std::string>> paths; ///< to set at the next block
 
     static LV2_URID mapUri(LV2_URID_Map_Handle handle, const char* uri) {
         auto* self = static_cast<Impl*>(handle);
@@ -188,6 +190,17 @@ std::vector<float> Lv2Host::render(std::uint32_t frames, std::uint32_t block,
         lv2_atom_forge_set_buffer(&forge, d.sequence.data(), d.sequence.size());
         LV2_Atom_Forge_Frame frame;
         lv2_atom_forge_sequence_head(&forge, &frame, 0);
+        for (const auto& [property, path] : d.paths) {
+            LV2_Atom_Forge_Frame object;
+            lv2_atom_forge_frame_time(&forge, 0);
+            lv2_atom_forge_object(&forge, &object, 0, d.map.map(d.map.handle, LV2_PATCH__Set));
+            lv2_atom_forge_key(&forge, d.map.map(d.map.handle, LV2_PATCH__property));
+            lv2_atom_forge_urid(&forge, d.map.map(d.map.handle, property.c_str()));
+            lv2_atom_forge_key(&forge, d.map.map(d.map.handle, LV2_PATCH__value));
+            lv2_atom_forge_path(&forge, path.c_str(), static_cast<std::uint32_t>(path.size()));
+            lv2_atom_forge_pop(&forge, &object);
+        }
+        d.paths.clear();
         for (; next < messages.size() && messages[next].frame < start + n; ++next) {
             const Message& m = messages[next];
             lv2_atom_forge_frame_time(&forge, m.frame - start);
@@ -206,6 +219,44 @@ std::vector<float> Lv2Host::render(std::uint32_t frames, std::uint32_t block,
     }
     right_ = std::move(right);
     return left;
+}
+
+// A port value of a state or preset, whatever its type: float, double, int or long.
+void Lv2Host::setPortValue(const char* symbol, void* data, const void* value, std::uint32_t size,
+                           std::uint32_t type) {
+    auto* host = static_cast<Lv2Host*>(data);
+    Impl& d = *host->impl_;
+    const auto is = [&d, type](const char* uri) { return type == d.map.map(d.map.handle, uri); };
+    float v = 0;
+    if (is(LV2_ATOM__Float) && size == 4)
+        v = *static_cast<const float*>(value);
+    else if (is(LV2_ATOM__Double) && size == 8)
+        v = static_cast<float>(*static_cast<const double*>(value));
+    else if (is(LV2_ATOM__Int) && size == 4)
+        v = static_cast<float>(*static_cast<const std::int32_t*>(value));
+    else if (is(LV2_ATOM__Long) && size == 8)
+        v = static_cast<float>(*static_cast<const std::int64_t*>(value));
+    else
+        return;
+    host->set(symbol, v);
+}
+
+void Lv2Host::setPath(const std::string& property, const std::string& path) {
+    impl_->paths.emplace_back(property, path);
+}
+
+bool Lv2Host::loadPreset(const std::string& uri) {
+    Impl& d = *impl_;
+    LilvNode* node = lilv_new_uri(d.world, uri.c_str());
+    // A preset's data lie in the file the manifest points to, read when asked for.
+    lilv_world_load_resource(d.world, node);
+    LilvState* state = lilv_state_new_from_world(d.world, &d.map, node);
+    lilv_node_free(node);
+    if (state == nullptr)
+        return false;
+    lilv_state_restore(state, d.instance, &Lv2Host::setPortValue, this, 0, d.features);
+    lilv_state_free(state);
+    return true;
 }
 
 namespace {
@@ -250,13 +301,7 @@ bool Lv2Host::restoreState(const std::string& saved) {
     LilvState* state = lilv_state_new_from_string(d.world, &d.map, saved.c_str());
     if (state == nullptr)
         return false;
-    lilv_state_restore(
-        state, d.instance,
-        [](const char* symbol, void* data, const void* value, std::uint32_t size, std::uint32_t) {
-            if (size == sizeof(float))
-                static_cast<Lv2Host*>(data)->set(symbol, *static_cast<const float*>(value));
-        },
-        this, 0, d.features);
+    lilv_state_restore(state, d.instance, &Lv2Host::setPortValue, this, 0, d.features);
     lilv_state_free(state);
     return true;
 }

@@ -33,12 +33,21 @@ public:
                               const std::vector<Message>& messages = {});
     std::vector<float> right() const { return right_; }
 
+    /// A preset of the plugin's, by its URI, as a host's preset menu loads it (its controls and
+    /// its state). False when there is no such preset.
+    bool loadPreset(const std::string& uri);
+    /// Sets the plugin's path property `property` (patch:writable) to `path`, as a host's file
+    /// chooser does: a patch:Set message at the start of the next block.
+    void setPath(const std::string& property, const std::string& path);
+
     /// The plugin's state and its controls, as a host saves them with a song.
     std::string saveState();
     /// Restores a state `saveState` gave (of another instance too).
     bool restoreState(const std::string& state);
 
 private:
+    static void setPortValue(const char* symbol, void* data, const void* value, std::uint32_t size,
+                             std::uint32_t type);
     struct Impl;
     std::unique_ptr<Impl> impl_;
     void* instance_ = nullptr;

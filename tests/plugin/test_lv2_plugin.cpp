@@ -7,8 +7,10 @@
 #include "settings/settings_file.h"
 #include "work_folder.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QtTest>
+#include <filesystem>
 #include <random>
 
 namespace {
@@ -33,24 +35,45 @@ void setControls(Lv2Host& host, const ondulo::SampleSettings& s) {
     host.set("duration", static_cast<float>(s.Duration));
 }
 
-/// Start's samples of `s` over the window's first picture, by `ondulo-render`.
-std::vector<std::int16_t> startSamples(const ondulo::SampleSettings& s) {
+/// The first channel's samples of what `ondulo-render` writes for the settings file `set` and
+/// the picture `bmp`, at their scale (8-bit ones less 128).
+std::vector<int> renderedSamples(const QString& set, const QString& bmp) {
     WorkFolder folder;
-    ondulo::SaveSampleSettings(s, folder.stdPath("sound.set"));
-    ondulo::SoundDocument document;
-    document.drawFirstStart();
-    document.savePicture(folder.path("sound.bmp"));
     QProcess render;
-    render.start(ONDULO_RENDER, {"--settings", folder.path("sound.set"), folder.path("sound.bmp")});
+    render.start(ONDULO_RENDER, {"--settings", set, "--output", folder.path("sound.wav"), bmp});
     if (!render.waitForFinished(60000) || render.exitCode() != 0)
         return {};
     QFile wav(folder.path("sound.wav"));
     if (!wav.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray bytes = wav.readAll().mid(58);
-    std::vector<std::int16_t> samples(static_cast<std::size_t>(bytes.size() / 2));
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    const QByteArray bytes = wav.readAll();
+    const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    const int channels = b[22];
+    const int bits = b[34];
+    std::vector<int> samples;
+    for (qsizetype at = 58; at + channels * bits / 8 <= bytes.size(); at += channels * bits / 8)
+        samples.push_back(bits == 8 ? b[at] - 128
+                                    : static_cast<std::int16_t>(b[at] | b[at + 1] << 8));
     return samples;
+}
+
+/// Start's samples of `s` over the window's first picture, by `ondulo-render`.
+std::vector<int> startSamples(const ondulo::SampleSettings& s) {
+    WorkFolder folder;
+    ondulo::SaveSampleSettings(s, folder.stdPath("sound.set"));
+    ondulo::SoundDocument document;
+    document.drawFirstStart();
+    document.savePicture(folder.path("sound.bmp"));
+    return renderedSamples(folder.path("sound.set"), folder.path("sound.bmp"));
+}
+
+/// Where the output differs from `samples` at `scale` (32768 for 16 bits, 128 for 8), or -1;
+/// after them it must be silent.
+long firstDifference(const std::vector<float>& out, const std::vector<int>& samples, float scale) {
+    for (std::size_t i = 0; i < out.size(); ++i)
+        if (out[i] * scale != (i < samples.size() ? samples[i] : 0))
+            return static_cast<long>(i);
+    return -1;
 }
 
 ondulo::SampleSettings settingsOf(int rate, int rows, int duration) {
@@ -74,6 +97,9 @@ private slots:
     void stateRestoresTheSound();
     void sustainHoldsAndAllNotesOffEnds();
     void theAudioSideNeverAllocatesNorLocks();
+    void presetsPlayTheLibrary_data();
+    void presetsPlayTheLibrary();
+    void filesChosenInTheHost();
 };
 
 void TestLv2Plugin::playsStartsSamples_data() {
@@ -93,7 +119,7 @@ void TestLv2Plugin::playsStartsSamples() {
     QFETCH(int, rows);
     QFETCH(int, block);
     const ondulo::SampleSettings s = settingsOf(rate, rows, 1);
-    const std::vector<std::int16_t> start = startSamples(s);
+    const std::vector<int> start = startSamples(s);
     QVERIFY(!start.empty());
     Lv2Host host(ONDULO_LV2_PATH, kUri, rate);
     QVERIFY(host.ok());
@@ -251,6 +277,73 @@ void TestLv2Plugin::theAudioSideNeverAllocatesNorLocks() {
     QCOMPARE(counts.frees, std::uint64_t{0});
     QCOMPARE(counts.locks, std::uint64_t{0});
 #endif
+}
+
+void TestLv2Plugin::presetsPlayTheLibrary_data() {
+    QTest::addColumn<QString>("set");
+    int k = 0;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(ONDULO_SOURCE_DIR "/data/library"))
+        if (entry.path().extension() == ".set")
+            QTest::addRow("%s", entry.path().stem().c_str())
+                << QString::fromStdString(entry.path().string());
+    (void)k;
+}
+
+// Every library sound, chosen in the host's preset menu and played at its own note at full
+// velocity, loop off, at its own rate: exactly what «Старт» writes for it, then silence.
+void TestLv2Plugin::presetsPlayTheLibrary() {
+    QFETCH(QString, set);
+    const QString bmp = QString(set).replace(".set", ".bmp");
+    const std::vector<int> start = renderedSamples(set, bmp);
+    QVERIFY(!start.empty());
+    ondulo::SampleSettings s;
+    ondulo::LoadSampleSettings(s, set.toStdString());
+    Lv2Host host(ONDULO_LV2_PATH, kUri, s.SampleRate);
+    QVERIFY(host.ok());
+    const std::string name = QFileInfo(set).completeBaseName().toStdString();
+    QVERIFY(host.loadPreset(std::string(kUri) + "#preset-" + name));
+    QCOMPARE(host.get("rows"), static_cast<float>(s.HarmonicCount));
+    host.set("loop", 0);
+    host.render(256, 256);
+    // Blocks of a length that changes from sound to sound.
+    const std::uint32_t block = std::array<std::uint32_t, 4>{64, 127, 4096, 1000}[qHash(set) % 4];
+    const std::vector<float> out =
+        host.render(static_cast<std::uint32_t>(start.size() + 1000), block, {{0, noteOn(60)}});
+    const long differs = firstDifference(out, start, s.BitsPerSample == 8 ? 128 : 32768);
+    QVERIFY2(differs < 0, qPrintable(QString("frame %1").arg(differs)));
+}
+
+// A picture and a settings file chosen in the host (patch:Set of a path): read on the worker,
+// heard at once, kept in the state; a file that is no picture leaves the sound as it was.
+void TestLv2Plugin::filesChosenInTheHost() {
+    const QString library = QStringLiteral(ONDULO_SOURCE_DIR "/data/library/pluck/");
+    const QString set = library + "pluck-003.set";
+    const QString bmp = library + "pluck-003.bmp";
+    const std::vector<int> start = renderedSamples(set, bmp);
+    ondulo::SampleSettings s;
+    ondulo::LoadSampleSettings(s, set.toStdString());
+    Lv2Host host(ONDULO_LV2_PATH, kUri, s.SampleRate);
+    host.set("loop", 0);
+    host.setPath(std::string(kUri) + "#settingsFile", set.toStdString());
+    host.setPath(std::string(kUri) + "#pictureFile", bmp.toStdString());
+    host.render(256, 256);
+    host.render(256, 256);
+    const auto frames = static_cast<std::uint32_t>(start.size() + 500);
+    std::vector<float> out = host.render(frames, 512, {{0, noteOn(60)}});
+    QCOMPARE(firstDifference(out, start, 32768), -1L);
+    // Not a picture: refused, the sound stays.
+    host.setPath(std::string(kUri) + "#pictureFile", set.toStdString());
+    host.render(256, 256);
+    out = host.render(frames, 512, {{0, noteOn(60)}});
+    QCOMPARE(firstDifference(out, start, 32768), -1L);
+    // Saved with the song, restored into a new instance: the same sound.
+    const std::string saved = host.saveState();
+    Lv2Host restored(ONDULO_LV2_PATH, kUri, s.SampleRate);
+    QVERIFY(restored.restoreState(saved));
+    restored.render(256, 256);
+    out = restored.render(frames, 512, {{0, noteOn(60)}});
+    QCOMPARE(firstDifference(out, start, 32768), -1L);
 }
 
 QTEST_GUILESS_MAIN(TestLv2Plugin)
