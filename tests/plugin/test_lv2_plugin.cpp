@@ -206,8 +206,8 @@ void TestLv2Plugin::sustainHoldsAndAllNotesOffEnds() {
 }
 
 // A minute of notes, bends, pedals, new sounds (rows, levels, durations), loop, note and gain
-// changes in blocks of random lengths: run() and the worker's responses never allocate, free
-// or lock.
+// changes, pictures and settings files chosen, in blocks of random lengths: run() and the
+// worker's responses never allocate, free or lock.
 void TestLv2Plugin::theAudioSideNeverAllocatesNorLocks() {
 #ifndef ONDULO_REALTIME_WATCH
     QSKIP("the allocation counter stands aside under the sanitisers");
@@ -248,6 +248,15 @@ void TestLv2Plugin::theAudioSideNeverAllocatesNorLocks() {
         }
         std::sort(messages.begin(), messages.end(),
                   [](const auto& a, const auto& b) { return a.frame < b.frame; });
+        if (random() % 400 == 0) {
+            // A picture or a settings file chosen meanwhile: read on the worker.
+            const char* kinds[] = {"#pictureFile", "#settingsFile"};
+            const char* files[] = {"/data/library/bell/bell-004.bmp",
+                                   "/data/library/hit/hit-003.set",
+                                   "/data/library/laser/laser-001.bmp"};
+            host.setPath(std::string(kUri) + kinds[random() % 2],
+                         std::string(ONDULO_SOURCE_DIR) + files[random() % 3]);
+        }
         if (random() % 20 == 0) {
             ++changes;
             switch (random() % 5) {
@@ -281,19 +290,24 @@ void TestLv2Plugin::theAudioSideNeverAllocatesNorLocks() {
 
 void TestLv2Plugin::presetsPlayTheLibrary_data() {
     QTest::addColumn<QString>("set");
-    int k = 0;
+    QTest::addColumn<int>("block");
+    std::vector<std::filesystem::path> sets;
     for (const auto& entry :
          std::filesystem::recursive_directory_iterator(ONDULO_SOURCE_DIR "/data/library"))
         if (entry.path().extension() == ".set")
-            QTest::addRow("%s", entry.path().stem().c_str())
-                << QString::fromStdString(entry.path().string());
-    (void)k;
+            sets.push_back(entry.path());
+    std::sort(sets.begin(), sets.end());
+    for (const auto& set : sets)
+        for (const int block : {1, 64, 127, 4096})
+            QTest::addRow("%s, blocks of %d", set.stem().c_str(), block)
+                << QString::fromStdString(set.string()) << block;
 }
 
 // Every library sound, chosen in the host's preset menu and played at its own note at full
 // velocity, loop off, at its own rate: exactly what «Старт» writes for it, then silence.
 void TestLv2Plugin::presetsPlayTheLibrary() {
     QFETCH(QString, set);
+    QFETCH(int, block);
     const QString bmp = QString(set).replace(".set", ".bmp");
     const std::vector<int> start = renderedSamples(set, bmp);
     QVERIFY(!start.empty());
@@ -306,10 +320,9 @@ void TestLv2Plugin::presetsPlayTheLibrary() {
     QCOMPARE(host.get("rows"), static_cast<float>(s.HarmonicCount));
     host.set("loop", 0);
     host.render(256, 256);
-    // Blocks of a length that changes from sound to sound.
-    const std::uint32_t block = std::array<std::uint32_t, 4>{64, 127, 4096, 1000}[qHash(set) % 4];
     const std::vector<float> out =
-        host.render(static_cast<std::uint32_t>(start.size() + 1000), block, {{0, noteOn(60)}});
+        host.render(static_cast<std::uint32_t>(start.size() + 1000),
+                    static_cast<std::uint32_t>(block), {{0, noteOn(60)}});
     const long differs = firstDifference(out, start, s.BitsPerSample == 8 ? 128 : 32768);
     QVERIFY2(differs < 0, qPrintable(QString("frame %1").arg(differs)));
 }

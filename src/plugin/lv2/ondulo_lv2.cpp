@@ -99,7 +99,7 @@ struct Plugin {
     LV2_Worker_Schedule* schedule = nullptr;
     LV2_Log_Logger logger{};
     struct {
-        LV2_URID midiEvent, chunk, path, object, blank, patchSet, patchProperty, patchValue;
+        LV2_URID midiEvent, chunk, path, urid, object, blank, patchSet, patchProperty, patchValue;
         LV2_URID settingsKey, pictureKey, pictureFile, settingsFile;
     } uris{};
 
@@ -226,8 +226,8 @@ void Plugin::readPatch(const LV2_Atom_Object* object) {
     const LV2_Atom* property = nullptr;
     const LV2_Atom* value = nullptr;
     lv2_atom_object_get(object, uris.patchProperty, &property, uris.patchValue, &value, 0);
-    if (property == nullptr || property->type != map->map(map->handle, LV2_ATOM__URID) ||
-        value == nullptr || value->type != uris.path)
+    if (property == nullptr || property->type != uris.urid || value == nullptr ||
+        value->type != uris.path)
         return;
     const LV2_URID key = reinterpret_cast<const LV2_Atom_URID*>(property)->body;
     if (key != uris.pictureFile && key != uris.settingsFile)
@@ -276,10 +276,12 @@ LV2_Handle instantiate(const LV2_Descriptor*, double rate, const char*,
     }
     LV2_URID_Map* map = plugin->map;
     const auto id = [map](const char* uri) { return map->map(map->handle, uri); };
-    plugin->uris = {id(LV2_MIDI__MidiEvent), id(LV2_ATOM__Chunk),  id(LV2_ATOM__Path),
-                    id(LV2_ATOM__Object),    id(LV2_ATOM__Blank),  id(LV2_PATCH__Set),
-                    id(LV2_PATCH__property), id(LV2_PATCH__value), id(kSettingsKey),
-                    id(kPictureKey),         id(kPictureFile),     id(kSettingsFile)};
+    // Every URID the audio thread compares is mapped here: a host's map may allocate or lock.
+    plugin->uris = {id(LV2_MIDI__MidiEvent), id(LV2_ATOM__Chunk),     id(LV2_ATOM__Path),
+                    id(LV2_ATOM__URID),      id(LV2_ATOM__Object),    id(LV2_ATOM__Blank),
+                    id(LV2_PATCH__Set),      id(LV2_PATCH__property), id(LV2_PATCH__value),
+                    id(kSettingsKey),        id(kPictureKey),         id(kPictureFile),
+                    id(kSettingsFile)};
     plugin->source = SoundSource::firstStart().release();
     plugin->savedSource.store(plugin->source);
     plugin->settingsChanged();
