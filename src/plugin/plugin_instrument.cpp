@@ -50,8 +50,9 @@ void PluginInstrument::setLoop(bool on) {
 }
 
 void PluginInstrument::setGainDb(float db) {
-    gainDb_ = db;
-    gain_ = std::pow(10.0f, db / 20);
+    gainTarget_ = db == 0 ? 1.0f : std::pow(10.0f, db / 20);
+    const float fadeFrames = static_cast<float>(rate_) * InstrumentEngine::kFadeMs / 1000;
+    gainStep_ = (gainTarget_ - gain_) / std::max(fadeFrames, 1.0f);
 }
 
 void PluginInstrument::release(int channel, int note) {
@@ -124,7 +125,13 @@ void PluginInstrument::render(float* left, float* right, std::uint32_t frames) {
                                             bytes_[2 * i] | bytes_[2 * i + 1] << 8)) /
                                             32768
                                       : static_cast<float>(bytes_[i] - 128) / 128;
-            left[i] = right[i] = gainDb_ == 0 ? sample : sample * gain_;
+            if (gain_ != gainTarget_) {
+                gain_ += gainStep_;
+                if ((gainStep_ > 0 && gain_ >= gainTarget_) ||
+                    (gainStep_ < 0 && gain_ <= gainTarget_))
+                    gain_ = gainTarget_;
+            }
+            left[i] = right[i] = gain_ == 1 ? sample : sample * gain_;
         }
         left += n;
         right += n;

@@ -55,7 +55,8 @@ public:
     void setLoop(bool on);
     /// The note at which the sound plays its own frequencies.
     void setBaseNote(int note) { baseNote_ = note; }
-    /// The output's gain in decibels; 0 leaves the samples as they are.
+    /// The output's gain in decibels, reached over the engine's fade; 0 leaves the samples as
+    /// they are.
     void setGainDb(float db);
     /// The next `frames` frames into both outputs.
     void render(float* left, float* right, std::uint32_t frames);
@@ -71,8 +72,9 @@ private:
     AudioFormat format_{};
     std::vector<std::uint8_t> bytes_;
     int baseNote_ = kDefaultNote;
-    float gainDb_ = 0;
-    float gain_ = 1;
+    float gain_ = 1;       ///< now
+    float gainTarget_ = 1; ///< where it goes
+    float gainStep_ = 0;   ///< a frame
     std::array<bool, 16> sustain_{};
     std::array<std::array<bool, 128>, 16> sustained_{}; ///< let go while the pedal was down
 };

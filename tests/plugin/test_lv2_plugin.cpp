@@ -100,6 +100,7 @@ private slots:
     void presetsPlayTheLibrary_data();
     void presetsPlayTheLibrary();
     void filesChosenInTheHost();
+    void aChangedControlIsFaded();
 };
 
 void TestLv2Plugin::playsStartsSamples_data() {
@@ -357,6 +358,44 @@ void TestLv2Plugin::filesChosenInTheHost() {
     restored.render(256, 256);
     out = restored.render(frames, 512, {{0, noteOn(60)}});
     QCOMPARE(firstDifference(out, start, 32768), -1L);
+}
+
+// A control moved while a note sounds: the sound changes over the engine's fade, never in a
+// step larger than the tone's own steps and the fade's together.
+void TestLv2Plugin::aChangedControlIsFaded() {
+    Lv2Host host(ONDULO_LV2_PATH, kUri, 44100);
+    host.set("row1_frequency", 441);
+    host.set("row1_level", 50);
+    host.set("loop", 1);
+    host.render(256, 256);
+    // Ending where the tone is at its peak (its period is 100 frames): a step would show whole.
+    std::vector<float> out = host.render(30025, 256, {{0, noteOn(60)}});
+    const auto largestStep = [](const std::vector<float>& v) {
+        float largest = 0;
+        for (std::size_t i = 1; i < v.size(); ++i)
+            largest = std::max(largest, std::abs(v[i] - v[i - 1]));
+        return largest;
+    };
+    // A 441 Hz sine at half of full scale steps by up to 2π·441/44100·0.5 a frame; a 5 ms fade
+    // of it to silence adds 0.5/220.
+    const float bound = 2 * 3.14159265f * 441 / 44100 * 0.5f + 0.5f / 220 + 1e-4f;
+    QVERIFY(largestStep(out) <= bound);
+    // The gain too: 0 dB to -40 dB over the fade.
+    float last = out.back();
+    host.set("gain", -40);
+    std::vector<float> quieter = host.render(5000, 256);
+    quieter.insert(quieter.begin(), last);
+    QVERIFY2(largestStep(quieter) <= bound, qPrintable(QString::number(largestStep(quieter))));
+    QVERIFY(*std::max_element(quieter.begin() + 1000, quieter.end()) < 0.01f);
+    host.set("gain", 0);
+    out = host.render(5000, 256);
+    const float before = out.back();
+    host.set("row1_level", 0);
+    std::vector<float> after = host.render(20000, 256);
+    after.insert(after.begin(), before);
+    QVERIFY2(largestStep(after) <= bound, qPrintable(QString::number(largestStep(after))));
+    // And it did change: silent once the fade is over.
+    QCOMPARE(*std::max_element(after.begin() + 2000, after.end()), 0.0f);
 }
 
 QTEST_GUILESS_MAIN(TestLv2Plugin)
