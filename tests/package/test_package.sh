@@ -42,11 +42,16 @@ done
 desktop-file-validate "$work/root/usr/share/applications/org.example.ondulo.desktop"
 appstreamcli validate --no-net "$work/root/usr/share/metainfo/org.example.ondulo.metainfo.xml" >/dev/null
 zcat "$work/root/usr/share/man/man1/ondulo-render.1.gz" | grep -q '^\.SH EXIT STATUS'
-# The plugin's bundle as installed: valid, and with no Qt in it.
-lv2_validate "$work"/root/usr/lib/lv2/ondulo.lv2/*.ttl 2>&1 | grep -q 'Found 0 errors' || {
-    lv2_validate "$work"/root/usr/lib/lv2/ondulo.lv2/*.ttl
+# The plugin's bundle as installed: valid (no error, no warning, Turtle that sord reads), and
+# with no Qt in it.
+ttl=("$work"/root/usr/lib/lv2/ondulo.lv2/*.ttl)
+report=$(lv2_validate "${ttl[@]}" 2>&1)
+if ! grep -q 'Found 0 errors' <<<"$report" || grep -qi '^warning' <<<"$report"; then
+    echo "$report"
     exit 1
-}
+fi
+report=$(sord_validate $(find /usr/lib/lv2 -name '*.ttl') "${ttl[@]}" 2>&1)
+grep -q 'Found 0 errors' <<<"$report" || { echo "$report"; exit 1; }
 if objdump -p "$work/root/usr/lib/lv2/ondulo.lv2/ondulo_lv2.so" | grep -q 'NEEDED.*Qt'; then
     echo "the plugin links Qt"
     exit 1
