@@ -12,6 +12,7 @@
 #include "fileio/safe_file_writer.h"
 #include "synth/reference_synthesizer.h"
 #include "synth/sound_plan.h"
+#include "synth/synthesizer.h"
 #include "synth/wav_file.h"
 #include "synth/wav_header.h"
 

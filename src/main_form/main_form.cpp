@@ -7,8 +7,10 @@
 #include "look/look.h"
 #include "main_form/after_first_paint.h"
 #include "main_form/guarded.h"
+#include "main_form/instrument_export.h"
 #include "main_form/paste_guard.h"
 #include "main_form/preview_keys.h"
+#include "main_form/sound_drag.h"
 #include "preview/preview_form.h"
 
 #include <QTextBlockFormat>
@@ -40,6 +42,9 @@ TF1::TF1(ondulo::UserDialogs& dialogs, std::unique_ptr<ondulo::AudioOutput> outp
     // F5, Esc and the note keys, in this window and the preview's alike; Esc is this window's
     // cancel key (its exit button) while the preview is silent.
     new ondulo::PreviewKeys(this, previewForm_, [this] { ui->ExitButton->click(); });
+    // The sound delivered elsewhere: as a sampler instrument, or dragged out as its file.
+    new ondulo::InstrumentExport(ui->save_menu, Document, dialogs_, *previewForm_, this);
+    new ondulo::SoundDrag(ui->BMP_name, Document, *synthesis_);
     FormCreate();
     // What the first image does without: the MIDI system's sources.
     new ondulo::AfterFirstPaint(this, std::chrono::milliseconds(200),

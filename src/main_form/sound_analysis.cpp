@@ -1,27 +1,19 @@
 #include "main_form/sound_analysis.h"
 
+#include "main_form/background_work.h"
 #include "qt_path/local_path.h"
 #include "synth/analysis/fit_input_file.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QLocale>
-#include <QProgressDialog>
 #include <QStringList>
-#include <QThread>
-#include <QTimer>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 
 namespace ondulo {
 
 namespace {
-
-constexpr int kSteps = 1000;
-constexpr int kPollMs = 50;
 
 QString refusalText(const FitInputError& error, const QString& fileName) {
     const QString name = QDir::toNativeSeparators(fileName);
@@ -70,49 +62,23 @@ QString refusalText(const FitInputError& error, const QString& fileName) {
 } // namespace
 
 SoundAnalysis analyse_sound_file(QWidget* parent, const QString& fileName) {
-    // What the thread and the window share; the thread is waited for before it goes.
-    struct Shared {
-        std::atomic<int> done{0};
-        std::atomic<bool> stop{false};
-        SoundAnalysis outcome;
-    };
-    auto shared = std::make_shared<Shared>();
+    SoundAnalysis outcome;
     const std::string path = to_local_path(fileName);
-    std::unique_ptr<QThread> worker(QThread::create([shared, path, fileName] {
-        try {
-            const FitInput input = read_fit_input(path);
-            shared->outcome.fit = fit_sound(input, SampleSettings::kRows, [&shared](double f) {
-                shared->done.store(static_cast<int>(f * kSteps));
-                return !shared->stop.load();
-            });
-        } catch (const FitInputError& error) {
-            shared->outcome.refusal = refusalText(error, fileName);
-        } catch (const std::exception& error) {
-            shared->outcome.refusal =
-                QStringLiteral("Звук %1 не проанализирован: %2")
-                    .arg(QDir::toNativeSeparators(fileName), QString::fromLocal8Bit(error.what()));
-        }
-    }));
-    QProgressDialog progress(
-        QStringLiteral("Анализ звука «%1»…").arg(QFileInfo(fileName).fileName()),
-        QStringLiteral("Отмена"), 0, kSteps, parent);
-    progress.setWindowTitle(QStringLiteral("Анализ звука"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(300);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &progress,
-                     [&progress, shared] { progress.setValue(shared->done.load()); });
-    QObject::connect(&progress, &QProgressDialog::canceled, &progress,
-                     [shared] { shared->stop.store(true); });
-    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    worker->start();
-    poll.start(kPollMs);
-    loop.exec();
-    worker->wait();
-    return shared->outcome;
+    run_with_progress(parent, QStringLiteral("Анализ звука"),
+                      QStringLiteral("Анализ звука «%1»…").arg(QFileInfo(fileName).fileName()),
+                      [&outcome, &path, &fileName](const WorkProgress& progress) {
+                          try {
+                              const FitInput input = read_fit_input(path);
+                              outcome.fit = fit_sound(input, SampleSettings::kRows, progress);
+                          } catch (const FitInputError& error) {
+                              outcome.refusal = refusalText(error, fileName);
+                          } catch (const std::exception& error) {
+                              outcome.refusal = QStringLiteral("Звук %1 не проанализирован: %2")
+                                                    .arg(QDir::toNativeSeparators(fileName),
+                                                         QString::fromLocal8Bit(error.what()));
+                          }
+                      });
+    return outcome;
 }
 
 QString fit_quality_text(const SoundFit& fit) {

@@ -173,6 +173,14 @@ ondulo::InstrumentEngine& TPreviewForm::engine() const {
     return *engine_;
 }
 
+int TPreviewForm::rootKey() const {
+    return midi_->noteBox()->value();
+}
+
+bool TPreviewForm::repeats() const {
+    return repeat_->isChecked();
+}
+
 void TPreviewForm::startInputs() {
     midi_->start(engine());
 }

@@ -60,6 +60,10 @@ public:
     std::int32_t node() const;
     /// The note key (0 to 13) that `event` presses, in a Latin or a Russian layout, or -1.
     static int noteKey(const QKeyEvent& event);
+    /// The note at which the sound plays its own frequencies, and whether a held note loops
+    /// it («Повтор»): what an instrument exported from the window takes.
+    int rootKey() const;
+    bool repeats() const;
     /// Starts listening to the MIDI system: its sources listed and followed, their notes
     /// played. The main window asks once it has painted; until then the list is empty.
     void startInputs();

@@ -1,7 +1,14 @@
 #include "render/render_command.h"
 
+#include "export/instrument_file.h"
+#include "export/loop_chunks.h"
+#include "export/loudness.h"
+#include "export/metered_stream.h"
+#include "export/sample_buffer.h"
+#include "fileio/copy_file.h"
 #include "fileio/file_error.h"
 #include "fileio/path_parts.h"
+#include "fileio/safe_file_writer.h"
 #include "picture/canvas.h"
 #include "render/analyse_command.h"
 #include "render/input_files.h"
@@ -9,9 +16,11 @@
 #include "render/render_report.h"
 #include "render/sound_file_writer.h"
 #include "render/sound_format.h"
+#include "render/sound_pack.h"
 #include "render/variations.h"
 #include "settings/settings_file.h"
 #include "synth/sound_plan.h"
+#include "synth/synthesizer.h"
 
 #include <algorithm>
 #include <cctype>
@@ -93,6 +102,26 @@ constexpr const char* kUsage =
     "                        channel; --harmonics N uses at most N rows (default 10)\n"
     "      --write-picture FILE.bmp\n"
     "                        with --analyse: where the picture goes\n"
+    "Delivery:\n"
+    "      --instrument OUT.sf2|OUT.sfz\n"
+    "                        write the sounds as a sampler instrument instead of sound\n"
+    "                        files: SoundFont 2, a preset per sound; or SFZ, an .sfz file and\n"
+    "                        a 16-bit WAV per sound (named after its picture when several)\n"
+    "      --key-ranges      with an SFZ of several sounds: OUT plays each on its own range\n"
+    "                        of keys, its own pitch at the range's middle key\n"
+    "      --loop            the whole sound loops while a key is held: a smpl chunk in a\n"
+    "                        WAV file (the samples stay Start's), a loop in an instrument\n"
+    "      --root-key N      the note, 0 to 127, at which a sound plays its own pitch\n"
+    "                        (default 60)\n"
+    "      --loudness LUFS   scale each sound to this integrated loudness (EBU R128)\n"
+    "      --peak DBFS       scale each sound to this sample peak; with --loudness, a peak\n"
+    "                        not to pass\n"
+    "      --true-peak       --peak counts the true peak, between the samples too (dBTP)\n"
+    "                        A level that would clip is refused: nothing is written\n"
+    "      --pack DIR        write the sounds into DIR, a folder per category (or source\n"
+    "                        folder), as CATEGORY_NAME_NN with their settings and picture,\n"
+    "                        and DIR/pack.json listing them with loudness, peaks, duration,\n"
+    "                        loop and root key\n"
     "Encoding:\n"
     "      --quality Q       0 (smallest) to 10 (best): Ogg Vorbis, Ogg Opus and MP3\n"
     "      --compression N   0 (fastest) to 8 (smallest): FLAC\n"
@@ -100,7 +129,8 @@ constexpr const char* kUsage =
     "                        tags, in every format but WAV (which stays the bytes of Start);\n"
     "                        the software tag \"Ondulo <version>\" is always written\n"
     "Other:\n"
-    "      --json            report each picture as one JSON object (see the manual page)\n"
+    "      --json            report each picture as one JSON object, its loudness and peaks\n"
+    "                        measured (see the manual page)\n"
     "      --list-formats    list the formats, lossless or lossy, and their rates\n"
     "  -q, --quiet           no progress, notes or warnings\n"
     "  -h, --help            show this text\n"
@@ -121,6 +151,9 @@ constexpr const char* kUsage =
     "  ondulo-render --rate 22050 --harmonic 1=330,40,0 --write-settings bell.set\n"
     "  ondulo-render --variations 20 --seed 7 --randomise bell -d bells\n"
     "  ondulo-render --analyse door.flac --harmonics 6\n"
+    "  ondulo-render --instrument bells.sf2 --loop bell*.bmp\n"
+    "  ondulo-render --loudness -16 --peak -1 --true-peak --json bell.bmp\n"
+    "  ondulo-render --variations 12 --seed 3 --randomise hit --pack kit\n"
     "  for f in 220 330 440 660; do\n"
     "      ondulo-render --harmonic 1=$f,40,0 -o bell-$f.ogg bell.bmp\n"
     "  done\n";
@@ -230,12 +263,52 @@ std::string formatRefusal(const SoundFormat& format, const SoundPlan& plan) {
     return format.framesRefusal(plan.frames);
 }
 
-/// A sound to write: its picture and settings, and the settings file written beside it.
+/// A sound to write: its picture and settings, the settings file written beside it, and its
+/// place in a pack.
 struct Job {
     std::string picture;
     SampleSettings settings;
     std::optional<std::string> settingsFile;
+    std::optional<PackPlace> place;
 };
+
+std::string packList(const std::string& dir) {
+    return (std::filesystem::path(dir) / kPackList).string();
+}
+
+// A picture of a pack goes with its settings, beside its sound, under the sound's name.
+void packPictureAndSettings(const Job& job) {
+    std::filesystem::create_directories(std::filesystem::path(job.place->base).parent_path());
+    copy_file_safely(job.picture, job.place->base + ".bmp");
+    SaveSampleSettings(job.settings, job.place->base + ".set");
+}
+
+// An instrument's sounds that cannot all go in: too many for the keys, or two SFZ files of one
+// name. Empty when they can.
+std::string instrumentRefusal(const RenderOptions& args, const std::vector<Job>& jobs) {
+    if (!args.instrument || instrument_format(*args.instrument) != InstrumentFormat::Sfz)
+        return {};
+    if (args.keyRanges && jobs.size() > 128)
+        return "--key-ranges: " + std::to_string(jobs.size()) +
+               " sounds are more than the 128 keys; give at most 128";
+    std::set<std::string> names;
+    for (const Job& job : jobs)
+        if (jobs.size() > 1 &&
+            !names.insert(std::filesystem::path(job.picture).stem().string()).second)
+            return "two pictures are named " + std::filesystem::path(job.picture).stem().string() +
+                   ": each sound of an SFZ instrument is a file named after its picture";
+    return {};
+}
+
+// The file of an instrument that holds sound `index`: the bank, or the sound's SFZ file.
+std::string instrumentFileOf(const RenderOptions& args, const std::vector<Job>& jobs,
+                             std::size_t index) {
+    if (instrument_format(*args.instrument) == InstrumentFormat::SoundFont || jobs.size() == 1)
+        return *args.instrument;
+    return instrument_files(*args.instrument,
+                            {std::filesystem::path(jobs[index].picture).stem().string()}, false)
+        .front();
+}
 
 std::string shownOutput(const std::string& output) {
     return output == kStandardOutput ? "standard output" : output;
@@ -316,7 +389,7 @@ int run_render(int argc, const char* const* argv, std::ostream& out, std::ostrea
             for (const std::string& picture : args.pictures)
                 report << json_line({picture, outputFor(args, picture),
                                      std::string(format.extension), 0, 0, 0, 0, 0, 0, settingsError,
-                                     std::nullopt});
+                                     std::nullopt, std::nullopt});
         return 1;
     }
     if (args.writeSettings) {
@@ -345,46 +418,84 @@ int run_render(int argc, const char* const* argv, std::ostream& out, std::ostrea
     }
 
     std::vector<Job> jobs;
+    if (args.pack && !args.force && std::filesystem::exists(packList(*args.pack))) {
+        err << "ondulo-render: " << *args.pack << " holds a pack already (" << kPackList
+            << "); give --force to replace it\n";
+        return 1;
+    }
     if (args.variations) {
         try {
             const auto start =
                 args.pictures.empty() ? std::nullopt : std::optional(args.pictures.front());
-            for (Variation& v : write_variations(*args.variations, settings, start, args.outputDir,
-                                                 "." + std::string(format.extension)))
-                jobs.push_back({v.picture, v.settings, v.settingsFile});
+            // A pack's variations: a folder of their category, else of the picture's folder.
+            const VariationRequest& request = *args.variations;
+            const std::string category = request.category
+                                             ? std::string(category_key(*request.category))
+                                         : start ? source_folder_name(*start)
+                                                 : std::string();
+            const std::string name =
+                start ? std::filesystem::path(*start).stem().string() : category;
+            const auto placeOf = [&](int k) {
+                return pack_place(*args.pack, category, name, k, request.count);
+            };
+            VariationNaming naming;
+            if (args.pack)
+                naming = [&placeOf](int k) { return placeOf(k).base; };
+            int k = 0;
+            for (Variation& v : write_variations(request, settings, start, args.outputDir,
+                                                 "." + std::string(format.extension), naming))
+                jobs.push_back({v.picture, v.settings, v.settingsFile,
+                                args.pack ? std::optional(placeOf(++k)) : std::nullopt});
         } catch (const std::exception& error) {
             err << "ondulo-render: " << with_full_stop(error.what()) << "\n";
             return 1;
         }
     } else {
-        for (const std::string& picture : args.pictures)
-            jobs.push_back({picture, settings, std::nullopt});
+        const std::vector<PackPlace> places =
+            args.pack ? pack_places(*args.pack, args.pictures) : std::vector<PackPlace>{};
+        for (std::size_t i = 0; i < args.pictures.size(); ++i)
+            jobs.push_back({args.pictures[i], settings, std::nullopt,
+                            args.pack ? std::optional(places[i]) : std::nullopt});
     }
+    if (const std::string refusal = instrumentRefusal(args, jobs); !refusal.empty())
+        return usageError(refusal, err);
 
     bool failed = false;
+    std::vector<InstrumentSound> instrumentSounds;
+    std::vector<RenderResult> instrumentResults;
+    std::vector<PackedSound> packed;
     const std::size_t count = jobs.size();
+    const auto report_result = [&](const RenderResult& result) {
+        if (args.json)
+            report << json_line(result) << std::flush;
+        else if (!result.error)
+            report << result.output << " " << result.frames << "\n" << std::flush;
+    };
     for (std::size_t index = 0; index < count; ++index) {
-        const std::string& picture = jobs[index].picture;
-        const SampleSettings& sound = jobs[index].settings;
+        const Job& job = jobs[index];
+        const std::string& picture = job.picture;
+        const SampleSettings& sound = job.settings;
         const std::optional<SoundPlan> soundPlan = plan_sound(sound);
         RenderResult result;
         result.picture = picture;
-        result.settingsFile = jobs[index].settingsFile;
-        result.output = outputFor(args, picture);
-        result.format = std::string(format.extension);
+        result.settingsFile = job.settingsFile;
+        result.output = job.place ? job.place->base + "." + std::string(format.extension)
+                                  : outputFor(args, picture);
+        if (args.instrument)
+            result.output = *args.instrument;
+        result.format = args.instrument ? extension_of(*args.instrument).substr(1)
+                                        : std::string(format.extension);
         result.sampleRate = sound.SampleRate;
         result.channels = sound.Channels;
         result.bits = sound.BitsPerSample;
         const auto finish = [&](const std::optional<std::string>& error) {
             result.error = error;
             failed = failed || error.has_value();
-            if (args.json)
-                report << json_line(result) << std::flush;
-            else if (!error)
-                report << result.output << " " << result.frames << "\n" << std::flush;
+            report_result(result);
         };
         const std::string refusal =
-            soundPlan ? formatRefusal(format, *soundPlan) : "the settings make no sound";
+            soundPlan ? (args.instrument ? std::string() : formatRefusal(format, *soundPlan))
+                      : "the settings make no sound";
         if (!refusal.empty()) {
             err << "ondulo-render: " << picture << ": " << refusal << "\n";
             finish(refusal);
@@ -407,6 +518,11 @@ int run_render(int argc, const char* const* argv, std::ostream& out, std::ostrea
         }
         const std::string counter =
             count > 1 ? "[" + std::to_string(index + 1) + "/" + std::to_string(count) + "] " : "";
+        const auto endProgressLine = [&] {
+            if (progressLineOpen != 0)
+                err << "\n";
+            progressLineOpen = 0;
+        };
         try {
             NodeProgress progress;
             if (showProgress)
@@ -417,10 +533,50 @@ int run_render(int argc, const char* const* argv, std::ostream& out, std::ostrea
                             << "%" << std::flush;
                     }
                 };
+            const Synthesizer synthesizer(sound, *soundPlan, nodes);
             SampleStats stats;
-            result.frames =
-                write_sound_file(result.output, format, Synthesizer(sound, *soundPlan, nodes),
-                                 args.encode, progress, &stats);
+            // A loudness to reach, or an instrument, needs the whole sound before it writes.
+            std::optional<SampleBuffer> held;
+            if (args.loudness.any() || args.instrument) {
+                held = SampleBuffer::capture(synthesizer, progress);
+                stats = held->stats();
+                ScaledSound scaled = scale_to(*held, args.loudness);
+                if (!scaled.sound) {
+                    endProgressLine();
+                    err << "ondulo-render: " << picture << ": " << scaled.refusal << "\n";
+                    finish(scaled.refusal);
+                    continue;
+                }
+                held = std::move(scaled.sound);
+            }
+            const SampleStream& source =
+                held ? static_cast<const SampleStream&>(*held) : synthesizer;
+            if (args.instrument) {
+                result.frames = held->frames();
+                result.loudness = measure_loudness(*held);
+                instrumentSounds.push_back({std::filesystem::path(picture).stem().string(),
+                                            std::move(*held), args.rootKey, args.loop});
+            } else {
+                std::optional<MeteredStream> metered;
+                if (args.json || args.pack)
+                    metered.emplace(source);
+                const std::string trailer =
+                    args.loop ? loop_chunks(soundPlan->sampleRate, soundPlan->frames, args.rootKey)
+                              : std::string();
+                if (job.place && !job.settingsFile)
+                    packPictureAndSettings(job);
+                result.frames = write_sound_file(
+                    result.output, format,
+                    metered ? static_cast<const SampleStream&>(*metered) : source, args.encode,
+                    held ? NodeProgress{} : progress, held ? nullptr : &stats, trailer);
+                if (metered)
+                    result.loudness = metered->loudness();
+                if (job.place)
+                    packed.push_back(
+                        {*job.place, std::string(format.extension), soundPlan->sampleRate,
+                         soundPlan->channels, soundPlan->bitsPerSample, result.frames,
+                         result.loudness.value_or(Loudness{}), args.loop, args.rootKey});
+            }
             if (showProgress)
                 err << "\r" << counter << picture << " 100%\n";
             progressLineOpen = 0;
@@ -431,15 +587,44 @@ int run_render(int argc, const char* const* argv, std::ostream& out, std::ostrea
                 err << "ondulo-render: warning: " << result.output << ": " << stats.wrapped
                     << " of " << stats.samples << " samples wrapped around the sample range (peak "
                     << result.peakPercent << " % of full scale) and sound distorted\n";
-            finish(std::nullopt);
+            if (args.instrument) {
+                result.output = instrumentFileOf(args, jobs, instrumentSounds.size() - 1);
+                instrumentResults.push_back(result);
+            } else {
+                finish(std::nullopt);
+            }
         } catch (const std::exception& error) {
-            if (progressLineOpen != 0)
-                err << "\n";
-            progressLineOpen = 0;
+            endProgressLine();
             // The trouble lies with the file being written, not with the picture.
             err << "ondulo-render: " << shownOutput(result.output) << " (from " << picture
                 << "): " << with_full_stop(error.what()) << "\n";
             finish(with_full_stop(error.what()));
+        }
+    }
+    if (args.instrument && !instrumentSounds.empty()) {
+        std::optional<std::string> error;
+        try {
+            write_instrument(*args.instrument, instrumentSounds, args.keyRanges);
+        } catch (const std::exception& e) {
+            error = with_full_stop(e.what());
+            err << "ondulo-render: " << *args.instrument << ": " << *error << "\n";
+        }
+        for (RenderResult& result : instrumentResults) {
+            result.error = error;
+            failed = failed || error.has_value();
+            report_result(result);
+        }
+        if (!error && args.keyRanges && instrumentSounds.size() > 1 && !args.json)
+            report << *args.instrument << " " << instrumentSounds.size() << " sounds\n";
+    }
+    if (args.pack && !packed.empty()) {
+        try {
+            const std::string list = pack_json(*args.pack, packed);
+            write_file_safely(packList(*args.pack), list.data(), list.size());
+        } catch (const std::exception& e) {
+            err << "ondulo-render: " << packList(*args.pack) << ": " << with_full_stop(e.what())
+                << "\n";
+            failed = true;
         }
     }
     return failed ? 1 : 0;

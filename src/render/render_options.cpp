@@ -1,10 +1,13 @@
 #include "render/render_options.h"
 
+#include "export/instrument_file.h"
 #include "fileio/path_parts.h"
 #include "settings/text2int.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 namespace ondulo {
@@ -65,6 +68,18 @@ int numberWithin(const std::string& option, const std::string& text, int low, in
     if (value < low || value > high)
         throw UsageError{option + " " + text + ": give " + std::to_string(low) + " to " +
                          std::to_string(high)};
+    return value;
+}
+
+// A level in decibels: a decimal number, within `low`..`high`.
+double decibelsWithin(const std::string& option, const std::string& text, double low, double high) {
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value))
+        throw UsageError{option + " " + text + ": give a number, such as -16 or -1.5"};
+    if (value < low || value > high)
+        throw UsageError{option + " " + text + ": give " + std::to_string(static_cast<int>(low)) +
+                         " to " + std::to_string(static_cast<int>(high))};
     return value;
 }
 
@@ -162,6 +177,35 @@ void checkVariations(const RenderOptions& o) {
     if (o.output)
         throw UsageError{"--variations names its sounds <name>-001 and on; give --output-dir, "
                          "not --output"};
+    if (o.pack && o.outputDir)
+        throw UsageError{"--pack names its files itself: give no --output-dir"};
+}
+
+// --instrument, --pack, --loop and the loudness: what each goes with.
+void checkDelivery(const RenderOptions& o) {
+    if (o.instrument) {
+        if (!instrument_format(*o.instrument))
+            throw UsageError{"--instrument " + *o.instrument +
+                             ": an instrument's name ends in .sf2 (SoundFont 2) or .sfz"};
+        if (o.output || o.outputDir || o.format || o.pack)
+            throw UsageError{"--instrument writes the instrument only: give no --output, "
+                             "--output-dir, --format or --pack with it"};
+        if (o.pictures.empty() && !o.variations)
+            throw UsageError{"--instrument needs a picture, or --variations"};
+    }
+    if (o.keyRanges && (!o.instrument || instrument_format(*o.instrument) != InstrumentFormat::Sfz))
+        throw UsageError{"--key-ranges goes with --instrument FILE.sfz"};
+    if (o.loop && !o.instrument && o.outputFormat().major != 0)
+        throw UsageError{"--loop marks the loop in a WAV file or an instrument; " +
+                         std::string(o.outputFormat().name) + " carries none"};
+    if (o.loudness.truePeak && !o.loudness.peak)
+        throw UsageError{"--true-peak goes with --peak DBFS"};
+    if (o.pack) {
+        if (o.output || o.outputDir)
+            throw UsageError{"--pack names its files itself: give no --output or --output-dir"};
+        if (o.pictures.empty() && !o.variations)
+            throw UsageError{"--pack needs pictures, or --variations"};
+    }
 }
 
 // --analyse and the options that go with it.
@@ -255,6 +299,24 @@ const Option kOptions[] = {
          request(o).locks = *locks;
          o.locksGiven = true;
      }},
+    {"instrument", 0, true, [](RenderOptions& o, const std::string& v) { o.instrument = v; }},
+    {"key-ranges", 0, false, [](RenderOptions& o, const std::string&) { o.keyRanges = true; }},
+    {"loop", 0, false, [](RenderOptions& o, const std::string&) { o.loop = true; }},
+    {"root-key", 0, true,
+     [](RenderOptions& o, const std::string& v) {
+         o.rootKey = numberWithin("--root-key", v, 0, 127);
+     }},
+    {"loudness", 0, true,
+     [](RenderOptions& o, const std::string& v) {
+         o.loudness.loudness = decibelsWithin("--loudness", v, -70, 0);
+     }},
+    {"peak", 0, true,
+     [](RenderOptions& o, const std::string& v) {
+         o.loudness.peak = decibelsWithin("--peak", v, -60, 0);
+     }},
+    {"true-peak", 0, false,
+     [](RenderOptions& o, const std::string&) { o.loudness.truePeak = true; }},
+    {"pack", 0, true, [](RenderOptions& o, const std::string& v) { o.pack = v; }},
     {"quiet", 'q', false, [](RenderOptions& o, const std::string&) { o.quiet = true; }},
     {"json", 0, false, [](RenderOptions& o, const std::string&) { o.json = true; }},
     {"force", 0, false, [](RenderOptions& o, const std::string&) { o.force = true; }},
@@ -288,15 +350,21 @@ const Option* byLetter(char letter) {
 void check(RenderOptions& o) {
     if (o.mutate && !o.variations)
         throw UsageError{"--mutate goes with --variations N"};
-    if (o.force && !o.variations && !o.analyse)
-        throw UsageError{"--force goes with --variations or --analyse: rendering replaces the "
-                         "sound beside each picture anyway"};
+    if (o.force && !o.variations && !o.analyse && !o.pack)
+        throw UsageError{
+            "--force goes with --variations, --pack or --analyse: rendering replaces the "
+            "sound beside each picture anyway"};
     if (o.variations)
         o.variations->replace = o.force;
     checkVariations(o);
     checkAnalyse(o);
-    if (o.analyse)
+    if (o.analyse) {
+        if (o.instrument || o.pack || o.loop || o.loudness.any())
+            throw UsageError{"--analyse writes a settings file and a picture only: give no "
+                             "--instrument, --pack, --loop, --loudness or --peak with it"};
         return;
+    }
+    checkDelivery(o);
     if (o.pictures.empty() && !o.writeSettings && !o.variations)
         throw UsageError{"give at least one picture, or --write-settings FILE"};
     if (o.output && o.pictures.size() > 1)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/loudness.h"
 #include "render/sound_file_writer.h"
 #include "render/sound_format.h"
 #include "render/variations.h"
@@ -36,6 +37,13 @@ struct RenderOptions {
     std::vector<std::string> pictures;
     /// --variations N --seed S --mutate | --randomise CATEGORY [--lock LIST]
     std::optional<VariationRequest> variations;
+    /// --instrument: a sampler instrument (.sf2 or .sfz) of every sound, instead of sound files
+    std::optional<std::string> instrument;
+    bool keyRanges = false;          ///< --key-ranges: an SFZ file of the sounds across the keys
+    bool loop = false;               ///< --loop: the whole sound loops (a WAV's smpl chunk)
+    int rootKey = 60;                ///< --root-key: the note at which a sound plays its own pitch
+    LoudnessTarget loudness;         ///< --loudness, --peak, --true-peak
+    std::optional<std::string> pack; ///< --pack DIR: a folder per category, and pack.json
     bool seedGiven = false;
     bool mutate = false;
     bool locksGiven = false;

@@ -1,5 +1,7 @@
 #include "render/render_report.h"
 
+#include "render/sound_pack.h"
+
 #include <cstdio>
 
 namespace ondulo {
@@ -79,7 +81,12 @@ std::string json_line(const RenderResult& r) {
            ",\"bits\":" + number(r.bits) + ",\"frames\":" + number(r.frames) +
            ",\"seconds\":" + (ok ? secondsText : "null") +
            ",\"wrapped_samples\":" + number(r.wrapped) +
-           ",\"peak_percent\":" + number(r.peakPercent) +
+           ",\"peak_percent\":" + number(r.peakPercent) + ",\"loudness_lufs\":" +
+           (ok && r.loudness ? json_decibels(r.loudness->integrated) : "null") +
+           ",\"sample_peak_dbfs\":" +
+           (ok && r.loudness ? json_decibels(r.loudness->samplePeak) : "null") +
+           ",\"true_peak_dbtp\":" +
+           (ok && r.loudness ? json_decibels(r.loudness->truePeak) : "null") +
            ",\"error\":" + (ok ? "null" : json_string(*r.error)) + ",\"exit\":" + (ok ? "0" : "1") +
            ",\"exit_meaning\":" +
            json_string(ok ? "written" : "failed: the picture, the settings or the output") + "}\n";

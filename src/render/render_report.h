@@ -1,5 +1,7 @@
 #pragma once
 
+#include "export/loudness.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +21,7 @@ struct RenderResult {
     int peakPercent = 0;                     ///< the largest sample, in per cent of full scale
     std::optional<std::string> error;        ///< why the picture failed; none on success
     std::optional<std::string> settingsFile; ///< a variation's settings, written beside it
+    std::optional<Loudness> loudness;        ///< of the sound as written
 };
 
 /// The result as one line of JSON (the manual page gives its keys).

@@ -6,7 +6,6 @@
 #include "render/descriptor_io.h"
 #include "render/empty_flac.h"
 #include "render/sound_tags.h"
-#include "synth/synthesizer.h"
 #include "synth/wav_file.h"
 #include "synth/wav_header.h"
 
@@ -42,13 +41,17 @@ void writeAll(int fd, const void* data, std::size_t size, const std::string& nam
 }
 
 // The WAV file Start writes, whose size the header gives before the first sample.
-std::int64_t writeWavOut(const Synthesizer& source, const NodeProgress& progress,
-                         SampleStats* stats) {
-    const auto header = wav_header(source.plan());
+std::int64_t writeWavOut(const SampleStream& source, const NodeProgress& progress,
+                         SampleStats* stats, const std::string& trailer) {
+    const std::string end = wav_trailer(source.plan(), trailer);
+    const auto header = wav_header(source.plan(), trailer.size());
     writeAll(STDOUT_FILENO, header.data(), header.size(), kOutputName);
-    return source.run([](const std::uint8_t* data,
-                         std::size_t size) { writeAll(STDOUT_FILENO, data, size, kOutputName); },
-                      progress, stats);
+    const std::int64_t frames =
+        source.run([](const std::uint8_t* data,
+                      std::size_t size) { writeAll(STDOUT_FILENO, data, size, kOutputName); },
+                   progress, stats);
+    writeAll(STDOUT_FILENO, end.data(), end.size(), kOutputName);
+    return frames;
 }
 
 // A VBR quality 0..10 as libsndfile takes it, 0..1. Its MP3 encoder refuses 0 itself (LAME's
@@ -91,12 +94,13 @@ bool reopenable(int fd) {
 } // namespace
 
 std::int64_t write_sound_file(const std::string& path, const SoundFormat& format,
-                              const Synthesizer& source, const EncodeOptions& options,
-                              const NodeProgress& progress, SampleStats* stats) {
+                              const SampleStream& source, const EncodeOptions& options,
+                              const NodeProgress& progress, SampleStats* stats,
+                              const std::string& wavTrailer) {
     const bool toOutput = path == kStandardOutput;
     if (format.major == 0)
-        return toOutput ? writeWavOut(source, progress, stats)
-                        : write_wav_file(path, source, progress, stats);
+        return toOutput ? writeWavOut(source, progress, stats, wavTrailer)
+                        : write_wav_file(path, source, progress, stats, wavTrailer);
     const SoundPlan& plan = source.plan();
     if (!format.takesRate(plan.sampleRate))
         throw std::runtime_error(format.rateRefusal(plan.sampleRate));

@@ -19,7 +19,8 @@ std::vector<Variation> write_variations(const VariationRequest& request,
                                         const SampleSettings& start,
                                         const std::optional<std::string>& picture,
                                         const std::optional<std::string>& outputDir,
-                                        const std::string& soundExtension) {
+                                        const std::string& soundExtension,
+                                        const VariationNaming& naming) {
     ExploredSound from{start, {}};
     std::filesystem::path folder = outputDir.value_or(".");
     std::string name = request.category ? std::string(category_key(*request.category)) : "sound";
@@ -30,7 +31,9 @@ std::vector<Variation> write_variations(const VariationRequest& request,
         if (!outputDir)
             folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
     }
-    const auto baseOf = [&folder, &name](int k) {
+    const auto baseOf = [&folder, &name, &naming](int k) {
+        if (naming)
+            return naming(k);
         char number[16];
         std::snprintf(number, sizeof number, "-%03d", k);
         return (folder / (name + number)).string();
@@ -46,7 +49,6 @@ std::vector<Variation> write_variations(const VariationRequest& request,
                     throw std::runtime_error(path + " is there already, from an earlier run; give "
                                                     "--force to replace that run's files");
             }
-    std::filesystem::create_directories(folder);
     ExploreRandom random(request.seed);
     std::vector<Variation> written;
     for (int k = 1; k <= request.count; ++k) {
@@ -56,6 +58,9 @@ std::vector<Variation> write_variations(const VariationRequest& request,
         else
             mutate(sound, request.locks, random);
         const std::string base = baseOf(k);
+        std::filesystem::create_directories(std::filesystem::path(base).parent_path().empty()
+                                                ? std::filesystem::path(".")
+                                                : std::filesystem::path(base).parent_path());
         save_envelope_picture(sound.levels, base + ".bmp");
         SaveSampleSettings(sound.settings, base + ".set");
         written.push_back({base + ".bmp", base + ".set", sound.settings});

@@ -5,6 +5,7 @@
 #include "synth/explore/sound_category.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,17 +30,22 @@ struct Variation {
     SampleSettings settings;
 };
 
+/// Where variation k (from 1) goes: its path without the extension.
+using VariationNaming = std::function<std::string(int k)>;
+
 /// Writes each variation of the sound `start` with `picture` (none: a blank envelope) as
 /// `<folder>/<name>-001.bmp` and `.set`, …, where the name is the picture's, or the
 /// category's without one, and the folder `outputDir`, else the picture's. The same request
 /// from the same sound writes the same bytes. Unless `request.replace`, a name already taken
 /// (a picture, a settings file, or a sound with `soundExtension`, ".wav" and so on) is refused
-/// before anything is written. Throws what writing a file throws.
+/// before anything is written. `naming`, when given, names them instead (a pack's names).
+/// Throws what writing a file throws.
 std::vector<Variation> write_variations(const VariationRequest& request,
                                         const SampleSettings& start,
                                         const std::optional<std::string>& picture,
                                         const std::optional<std::string>& outputDir,
-                                        const std::string& soundExtension);
+                                        const std::string& soundExtension,
+                                        const VariationNaming& naming = {});
 
 /// Reads --lock's list ("rows,envelope", "row3,format"); nothing when a word is not known.
 std::optional<ExploreLocks> parse_locks(const std::string& list);

@@ -6,6 +6,7 @@
 #include "synth/envelope_nodes.h"
 #include "synth/sample_sink.h"
 #include "synth/sample_stats.h"
+#include "synth/sample_stream.h"
 #include "synth/sound_plan.h"
 
 #include <array>
@@ -21,7 +22,7 @@ namespace ondulo {
 /// calling thread hands to the sink in order, so memory stays bounded whatever the sound's
 /// length. Rows that cannot sound (off, beyond the count, amplitude 0) are skipped. Progress is
 /// reported on the calling thread, node by node, in order.
-class Synthesizer {
+class Synthesizer : public SampleStream {
 public:
     /// `threads` workers compute the blocks; 0 means one per processor core. `set` gives the
     /// inner loops (tests choose each in turn).
@@ -32,13 +33,13 @@ public:
     /// the sink or the progress callback stops the workers and is passed on. With `stats`,
     /// also counts the sums that wrapped around and their peak.
     std::int64_t run(const SampleSink& sink, const NodeProgress& progress = {},
-                     SampleStats* stats = nullptr) const;
+                     SampleStats* stats = nullptr) const override;
     /// The same samples as `run` writes, as 32-bit values (for writers that take samples).
     std::int64_t runWide(const WideSampleSink& sink, const NodeProgress& progress = {},
-                         SampleStats* stats = nullptr) const;
+                         SampleStats* stats = nullptr) const override;
 
     /// The shape of the sound: rate, channels, bits and frames.
-    const SoundPlan& plan() const { return plan_; }
+    const SoundPlan& plan() const override { return plan_; }
 
 private:
     enum class Packing { Bytes, Wide };

@@ -29,10 +29,12 @@ private:
 
 } // namespace
 
-std::array<std::uint8_t, kWavHeaderSize> wav_header(const SoundPlan& plan) {
+std::array<std::uint8_t, kWavHeaderSize> wav_header(const SoundPlan& plan,
+                                                    std::uint64_t trailerSize) {
     HeaderBuilder h;
     h.text("RIFF");
-    h.u32(plan.dataSize + kRiffSizeBeyondData);
+    const std::uint64_t trailer = trailerSize > 0 ? riff_pad(plan.dataSize) + trailerSize : 0;
+    h.u32(plan.dataSize + kRiffSizeBeyondData + trailer);
     h.text("WAVE");
     h.text("fmt ");
     h.u32(18);

@@ -6,6 +6,7 @@
 #include "rewinding_stream.h"
 #include "sound_server.h"
 #include "synth/sound_plan.h"
+#include "synth/synthesizer.h"
 #include "synth/wav_file.h"
 #include "work_folder.h"
 
