@@ -3,7 +3,8 @@
 # the test suite needs (a PulseAudio server for the playback test, a JACK server and its
 # example clients for the MIDI tests and the benchmark, lilv, the LV2 validators and jalv for
 # the plugin's tests, FluidSynth, FFmpeg and Python's soundfile to play and measure the
-# instruments, loops and loudness written, clang for the fuzzers,
+# instruments, loops and loudness written, an X server, a window manager and xdotool to drag
+# the sound out of the window, clang for the fuzzers,
 # Valgrind, clang-format, the desktop-file and AppStream validators, the packaging tools, lintian); with
 # --package, what building the Debian package needs.
 # Run as root.
@@ -21,7 +22,7 @@ if [[ "${1:-}" == "--test" ]]; then
     packages+=(pulseaudio pulseaudio-utils clang-14 libclang-rt-14-dev clang-format-14 valgrind
                desktop-file-utils appstream lintian python3-mutagen dbus-daemon jackd2
                libjack-jackd2-dev libxcb-damage0-dev liblilv-dev sordi jalv
-               fluidsynth ffmpeg python3-soundfile
+               fluidsynth ffmpeg python3-soundfile xvfb openbox xdotool x11-utils sox
                "${packaging[@]}")
 elif [[ "${1:-}" == "--package" ]]; then
     packages+=("${packaging[@]}")
