@@ -57,6 +57,8 @@ constexpr const char* kUsage =
     "                        the format; - writes to standard output (WAV unless --format\n"
     "                        says otherwise; FLAC and AIFF go back to their start and need a\n"
     "                        file), and every message then goes to standard error\n"
+    "      --settings-beside each picture's own settings, the .set of its name beside it,\n"
+    "                        where it has one (a folder of the library, say)\n"
     "  -d, --output-dir DIR  write each sound into DIR instead of beside its picture; DIR is\n"
     "                        created when missing, with its parents\n"
     "  -f, --format EXT      the format: wav (the default; the bytes of Start), flac, aiff,\n"
@@ -270,7 +272,21 @@ struct Job {
     SampleSettings settings;
     std::optional<std::string> settingsFile;
     std::optional<PackPlace> place;
+    std::string settingsRefusal; ///< why the settings beside the picture could not be read
 };
+
+// --settings-beside: the picture's own settings file, with the options over it, where it has one.
+void useSettingsBeside(Job& job, const RenderOptions& args) {
+    const std::string beside = change_extension(job.picture, "set");
+    std::error_code ec;
+    if (!std::filesystem::exists(beside, ec))
+        return;
+    try {
+        job.settings = withOverrides(read_settings_file(beside), args);
+    } catch (const std::exception& error) {
+        job.settingsRefusal = beside + ": " + error.what();
+    }
+}
 
 std::string packList(const std::string& dir) {
     return (std::filesystem::path(dir) / kPackList).string();
@@ -444,8 +460,11 @@ int run_render(int argc, const char* const* argv, std::ostream& out, std::ostrea
             int k = 0;
             for (Variation& v : write_variations(request, settings, start, args.outputDir,
                                                  "." + std::string(format.extension), naming))
-                jobs.push_back({v.picture, v.settings, v.settingsFile,
-                                args.pack ? std::optional(placeOf(++k)) : std::nullopt});
+                jobs.push_back({v.picture,
+                                v.settings,
+                                v.settingsFile,
+                                args.pack ? std::optional(placeOf(++k)) : std::nullopt,
+                                {}});
         } catch (const std::exception& error) {
             err << "ondulo-render: " << with_full_stop(error.what()) << "\n";
             return 1;
@@ -453,9 +472,15 @@ int run_render(int argc, const char* const* argv, std::ostream& out, std::ostrea
     } else {
         const std::vector<PackPlace> places =
             args.pack ? pack_places(*args.pack, args.pictures) : std::vector<PackPlace>{};
-        for (std::size_t i = 0; i < args.pictures.size(); ++i)
-            jobs.push_back({args.pictures[i], settings, std::nullopt,
-                            args.pack ? std::optional(places[i]) : std::nullopt});
+        for (std::size_t i = 0; i < args.pictures.size(); ++i) {
+            jobs.push_back({args.pictures[i],
+                            settings,
+                            std::nullopt,
+                            args.pack ? std::optional(places[i]) : std::nullopt,
+                            {}});
+            if (args.settingsBeside)
+                useSettingsBeside(jobs.back(), args);
+        }
     }
     if (const std::string refusal = instrumentRefusal(args, jobs); !refusal.empty())
         return usageError(refusal, err);
@@ -494,8 +519,9 @@ int run_render(int argc, const char* const* argv, std::ostream& out, std::ostrea
             report_result(result);
         };
         const std::string refusal =
-            soundPlan ? (args.instrument ? std::string() : formatRefusal(format, *soundPlan))
-                      : "the settings make no sound";
+            !job.settingsRefusal.empty() ? job.settingsRefusal
+            : soundPlan ? (args.instrument ? std::string() : formatRefusal(format, *soundPlan))
+                        : "the settings make no sound";
         if (!refusal.empty()) {
             err << "ondulo-render: " << picture << ": " << refusal << "\n";
             finish(refusal);

@@ -198,6 +198,8 @@ void checkDelivery(const RenderOptions& o) {
     if (o.loop && !o.instrument && o.outputFormat().major != 0)
         throw UsageError{"--loop marks the loop in a WAV file or an instrument; " +
                          std::string(o.outputFormat().name) + " carries none"};
+    if (o.settingsBeside && o.variations)
+        throw UsageError{"--settings-beside goes with pictures, not with --variations"};
     if (o.loudness.truePeak && !o.loudness.peak)
         throw UsageError{"--true-peak goes with --peak DBFS"};
     if (o.pack) {
@@ -300,6 +302,8 @@ const Option kOptions[] = {
          o.locksGiven = true;
      }},
     {"instrument", 0, true, [](RenderOptions& o, const std::string& v) { o.instrument = v; }},
+    {"settings-beside", 0, false,
+     [](RenderOptions& o, const std::string&) { o.settingsBeside = true; }},
     {"key-ranges", 0, false, [](RenderOptions& o, const std::string&) { o.keyRanges = true; }},
     {"loop", 0, false, [](RenderOptions& o, const std::string&) { o.loop = true; }},
     {"root-key", 0, true,

@@ -39,10 +39,11 @@ struct RenderOptions {
     std::optional<VariationRequest> variations;
     /// --instrument: a sampler instrument (.sf2 or .sfz) of every sound, instead of sound files
     std::optional<std::string> instrument;
-    bool keyRanges = false;          ///< --key-ranges: an SFZ file of the sounds across the keys
-    bool loop = false;               ///< --loop: the whole sound loops (a WAV's smpl chunk)
-    int rootKey = 60;                ///< --root-key: the note at which a sound plays its own pitch
-    LoudnessTarget loudness;         ///< --loudness, --peak, --true-peak
+    bool settingsBeside = false; ///< --settings-beside: each picture's own .set where it has one
+    bool keyRanges = false;      ///< --key-ranges: an SFZ file of the sounds across the keys
+    bool loop = false;           ///< --loop: the whole sound loops (a WAV's smpl chunk)
+    int rootKey = 60;            ///< --root-key: the note at which a sound plays its own pitch
+    LoudnessTarget loudness;     ///< --loudness, --peak, --true-peak
     std::optional<std::string> pack; ///< --pack DIR: a folder per category, and pack.json
     bool seedGiven = false;
     bool mutate = false;

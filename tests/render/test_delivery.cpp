@@ -179,6 +179,7 @@ private slots:
     void soundfontPlays();
     void soundfontOctaveUp();
     void soundfontFields();
+    void bankOfOwnSettings();
     void sfzFields();
     void sfzKeyRanges();
     void wavLoop_data();
@@ -320,6 +321,29 @@ void TestDelivery::soundfontFields() {
             loops = loops || (u16(gens, g * 4) == 54 && u16(gens, g * 4 + 2) == 1);
         QVERIFY(loops);
     }
+}
+
+// A folder of sounds, each picture with its own settings (a category of the library): a bank
+// of each as it is, and one whose settings cannot be read is told of, the others written.
+void TestDelivery::bankOfOwnSettings() {
+    WorkFolder work;
+    makeSound("low", sound(16, 2));
+    ondulo::SampleSettings other = sound(8, 1, 880);
+    other.SampleRate = 22050;
+    makeSound("high", other);
+    makeSound("broken", sound(16, 1));
+    writeFile("broken.set", "not settings");
+    const Run made = render(
+        {"--settings-beside", "--instrument", "kit.sf2", "low.bmp", "high.bmp", "broken.bmp"});
+    QCOMPARE(made.code, 1);
+    QVERIFY2(made.err.contains("broken.set"), made.err.constData());
+    const auto parts = chunks(readFile("kit.sf2"), 12, int(readFile("kit.sf2").size()));
+    const QByteArray& headers = parts.at("shdr");
+    QCOMPARE(headers.size(), 4 * 46); // low's two, high's one, the end
+    QCOMPARE(u32(headers, 36), quint32(kRate));
+    QCOMPARE(u32(headers, 92 + 36), quint32(22050));
+    QCOMPARE(u32(headers, 92 + 24) - u32(headers, 92 + 20), quint32(22050));
+    QCOMPARE(headers.mid(92, 5), QByteArray("high\0", 5));
 }
 
 // SFZ: the text's opcodes, and its WAV: 16 bits (8 widened exactly) with the loop in `smpl`.
