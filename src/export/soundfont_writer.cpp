@@ -56,20 +56,12 @@ public:
         const auto firstSample = static_cast<std::uint16_t>(headers_.size());
         const std::uint16_t program = programs_++;
         // The preset: one zone, its instrument.
-        presets_.fixedText(sound.name, kNameWidth);
-        presets_.u16(program % 128);
-        presets_.u16(program / 128);
-        presets_.u16(presetZones_);
-        presets_.u32(0);
-        presets_.u32(0);
-        presets_.u32(0);
-        presetBags_.u16(presetGenerators_);
-        presetBags_.u16(0);
+        presetRecord(sound.name, program % 128, program / 128);
+        bag(presetBags_, presetGenerators_);
         ++presetZones_;
         generator(presetGens_, presetGenerators_, kInstrument, program);
 
-        instruments_.fixedText(sound.name, kNameWidth);
-        instruments_.u16(instrumentZones_);
+        instrumentRecord(sound.name);
         for (int c = 0; c < channels; ++c) {
             const std::vector<std::int16_t> samples = sound.sound.channel(c);
             SampleHeader header;
@@ -87,8 +79,7 @@ public:
             }
             sampleData_.append(2 * kZeroSamplesAfter, '\0');
 
-            instrumentBags_.u16(instrumentGenerators_);
-            instrumentBags_.u16(0);
+            bag(instrumentBags_, instrumentGenerators_);
             ++instrumentZones_;
             // The key range comes first and the sample last, as SoundFont asks.
             generator(instrumentGens_, instrumentGenerators_, kKeyRange, 0 | (127 << 8));
@@ -107,20 +98,11 @@ public:
 
     std::string bytes(const std::string& bankName) {
         // Each list ends with its terminal record, which points one past the last real one.
-        presets_.fixedText("EOP", kNameWidth);
-        presets_.u16(0);
-        presets_.u16(0);
-        presets_.u16(presetZones_);
-        presets_.u32(0);
-        presets_.u32(0);
-        presets_.u32(0);
-        presetBags_.u16(presetGenerators_);
-        presetBags_.u16(0);
+        presetRecord("EOP", 0, 0);
+        bag(presetBags_, presetGenerators_);
         presetGens_.u32(0);
-        instruments_.fixedText("EOI", kNameWidth);
-        instruments_.u16(instrumentZones_);
-        instrumentBags_.u16(instrumentGenerators_);
-        instrumentBags_.u16(0);
+        instrumentRecord("EOI");
+        bag(instrumentBags_, instrumentGenerators_);
         instrumentGens_.u32(0);
         RiffBuilder samples;
         for (const SampleHeader& h : headers_)
@@ -162,6 +144,25 @@ public:
     }
 
 private:
+    // A preset's header, its zones from the next one on.
+    void presetRecord(const std::string& name, std::uint16_t program, std::uint16_t bank) {
+        presets_.fixedText(name, kNameWidth);
+        presets_.u16(program);
+        presets_.u16(bank);
+        presets_.u16(presetZones_);
+        presets_.u32(0); // library, genre, morphology: unused
+        presets_.u32(0);
+        presets_.u32(0);
+    }
+    void instrumentRecord(const std::string& name) {
+        instruments_.fixedText(name, kNameWidth);
+        instruments_.u16(instrumentZones_);
+    }
+    // A zone, its generators from the next one on; no modulators.
+    static void bag(RiffBuilder& bags, std::uint16_t generators) {
+        bags.u16(generators);
+        bags.u16(0);
+    }
     static void generator(RiffBuilder& list, std::uint16_t& count, Generator which,
                           std::uint16_t amount) {
         list.u16(which);
