@@ -14,7 +14,7 @@ packages=(
     build-essential cmake
     qt6-base-dev qt6-base-dev-tools libgl-dev libsndfile1-dev pkg-config
     qt6-translations-l10n libpulse-dev libtag1-dev librtmidi-dev libkissfft-dev libeigen3-dev
-    fonts-paratype lv2-dev libebur128-dev
+    fonts-paratype lv2-dev libebur128-dev qt6-tools-dev qt6-l10n-tools
 )
 # Packaging: dpkg-shlibdeps reads the dependencies off the binaries, file finds them.
 packaging=(dpkg-dev file)

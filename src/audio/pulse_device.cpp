@@ -2,6 +2,8 @@
 
 #include "audio/audio_thread_priority.h"
 
+#include <QCoreApplication>
+#include <QString>
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -27,6 +29,11 @@ private:
     pa_threaded_mainloop* loop_;
 };
 
+// A text of the window's, in its language.
+std::string text(const char* source) {
+    return QCoreApplication::translate("ondulo::PulseDevice", source).toStdString();
+}
+
 // The server's usual failures in the window's words; the library's text only as a detail of
 // the rare ones.
 std::string reason(pa_context* context) {
@@ -35,17 +42,20 @@ std::string reason(pa_context* context) {
     case PA_ERR_CONNECTIONREFUSED:
     case PA_ERR_INVALIDSERVER:
     case PA_ERR_NOENTITY:
-        return "звуковой сервер не запущен";
+        return text(QT_TRANSLATE_NOOP("ondulo::PulseDevice", "звуковой сервер не запущен"));
     case PA_ERR_ACCESS:
     case PA_ERR_AUTHKEY:
-        return "звуковой сервер не даёт доступа";
+        return text(QT_TRANSLATE_NOOP("ondulo::PulseDevice", "звуковой сервер не даёт доступа"));
     case PA_ERR_TIMEOUT:
-        return "звуковой сервер не ответил вовремя";
+        return text(QT_TRANSLATE_NOOP("ondulo::PulseDevice", "звуковой сервер не ответил вовремя"));
     case PA_ERR_CONNECTIONTERMINATED:
     case PA_ERR_KILLED:
-        return "связь со звуковым сервером прервана";
+        return text(
+            QT_TRANSLATE_NOOP("ondulo::PulseDevice", "связь со звуковым сервером прервана"));
     default:
-        return std::string("ошибка звукового сервера (") + pa_strerror(error) + ")";
+        return QCoreApplication::translate("ondulo::PulseDevice", "ошибка звукового сервера (%1)")
+            .arg(QString::fromUtf8(pa_strerror(error)))
+            .toStdString();
     }
 }
 
@@ -207,7 +217,7 @@ bool PulseDevice::connect(std::string& error) {
         loop_ = pa_threaded_mainloop_new();
         wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         if (loop_ == nullptr || wakeFd_ < 0 || pa_threaded_mainloop_start(loop_) < 0) {
-            error = "вывод звука не запускается";
+            error = text(QT_TRANSLATE_NOOP("ondulo::PulseDevice", "вывод звука не запускается"));
             return false;
         }
         Locked lock(loop_);
@@ -224,7 +234,7 @@ bool PulseDevice::connect(std::string& error) {
     // A server that has not answered yet is asked again without waiting: the window's
     // thread waits for it once, briefly, and tries again later.
     if (context_ != nullptr && contextState() == 0 && waiting_) {
-        error = kWaitingText;
+        error = text(kWaitingText);
         return false;
     }
     if (context_ == nullptr || contextState() < 0) {
@@ -244,7 +254,7 @@ bool PulseDevice::connect(std::string& error) {
     waiting_ = state == 0;
     if (state == 1)
         return true;
-    error = waiting_ ? kWaitingText : reason(context_);
+    error = waiting_ ? text(kWaitingText) : reason(context_);
     return false;
 }
 
@@ -263,7 +273,7 @@ bool PulseDevice::open(const AudioFormat& format, AudioSource& source, std::stri
         }
         if (PA_STREAM_IS_GOOD(state)) {
             waiting_ = true;
-            error = kWaitingText;
+            error = text(kWaitingText);
             return false;
         }
     }
@@ -281,7 +291,9 @@ bool PulseDevice::open(const AudioFormat& format, AudioSource& source, std::stri
     const pa_sample_spec sampleType{format.bitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE,
                                     static_cast<std::uint32_t>(format.sampleRate),
                                     static_cast<std::uint8_t>(format.channels)};
-    stream_ = pa_stream_new(context_, "Прослушивание", &sampleType, nullptr);
+    stream_ = pa_stream_new(context_,
+                            text(QT_TRANSLATE_NOOP("ondulo::PulseDevice", "Прослушивание")).c_str(),
+                            &sampleType, nullptr);
     if (stream_ == nullptr) {
         error = reason(context_);
         return false;
@@ -322,7 +334,7 @@ bool PulseDevice::open(const AudioFormat& format, AudioSource& source, std::stri
         // on, and the stream stays asked for, silent until a later open finds it ready.
         pending_ = true;
         waiting_ = true;
-        error = kWaitingText;
+        error = text(kWaitingText);
         return false;
     }
     error = reason(context_);

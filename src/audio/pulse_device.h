@@ -3,7 +3,9 @@
 #include "audio/audio_device.h"
 #include "audio/audio_thread_priority.h"
 #include "audio/recent_maximum.h"
+
 #include "audio/rewind_pacing.h"
+#include <QtGlobal>
 
 #include <atomic>
 #include <functional>
@@ -73,7 +75,8 @@ public:
     /// The longest the window's thread waits for the server in `open`, in milliseconds; a
     /// server that has not answered by then is waited for on the loop, and asked again.
     static constexpr int kWaitMs = 90;
-    static constexpr const char* kWaitingText = "ждём звуковой сервер…";
+    static constexpr const char* kWaitingText =
+        QT_TRANSLATE_NOOP("ondulo::PulseDevice", "ждём звуковой сервер…");
 
 private:
     static void onWrite(pa_stream* stream, std::size_t bytes, void* self);

@@ -17,7 +17,7 @@ constexpr int kSoundIndex = Qt::UserRole;
 LibraryWindow::LibraryWindow(QWidget* owner, QStringList shipped, QString own)
     : QWidget(owner, Qt::Tool), shipped_(std::move(shipped)), own_(std::move(own)) {
     setObjectName(QStringLiteral("LibraryWindow"));
-    setWindowTitle(QStringLiteral("Библиотека звуков"));
+    setWindowTitle(tr("Библиотека звуков"));
     auto* layout = new QVBoxLayout(this);
     tree_ = new QTreeWidget(this);
     tree_->setObjectName(QStringLiteral("LibraryTree"));
@@ -55,7 +55,7 @@ void LibraryWindow::fill() {
         QTreeWidgetItem* parent = group;
         if (sound.own) {
             if (mine == nullptr)
-                mine = new QTreeWidgetItem(tree_, {QStringLiteral("Мои звуки")});
+                mine = new QTreeWidgetItem(tree_, {tr("Мои звуки")});
             parent = mine;
             if (sound.category != QDir(own_).dirName()) {
                 parent = nullptr;
@@ -75,8 +75,8 @@ void LibraryWindow::fill() {
         item->setToolTip(0, sound.settings);
     }
     tree_->expandAll();
-    ownLine_->setText(QStringLiteral("Мои звуки — пары .set и .bmp в папке %1")
-                          .arg(QDir::toNativeSeparators(own_)));
+    ownLine_->setText(
+        tr("Мои звуки — пары .set и .bmp в папке %1").arg(QDir::toNativeSeparators(own_)));
 }
 
 } // namespace ondulo

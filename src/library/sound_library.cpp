@@ -1,5 +1,7 @@
 #include "library/sound_library.h"
 
+#include "texts/category_title.h"
+
 #include "synth/explore/sound_category.h"
 
 #include <QCoreApplication>
@@ -13,10 +15,8 @@ namespace ondulo {
 namespace {
 
 QString titleOf(const QString& folder) {
-    if (const auto category = category_from_key(folder.toStdString())) {
-        const std::string_view title = category_title(*category);
-        return QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
-    }
+    if (const auto category = category_from_key(folder.toStdString()))
+        return category_title_text(*category);
     return folder;
 }
 

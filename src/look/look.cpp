@@ -1,9 +1,7 @@
 #include "look/look.h"
 
 #include <QCoreApplication>
-#include <QLibraryInfo>
 #include <QScreen>
-#include <QTranslator>
 #include <QWidget>
 
 // The resource is compiled into a static library: it must be registered before first use,
@@ -13,16 +11,6 @@ static void registerResources() {
 }
 
 namespace ondulo::look {
-
-bool installToolkitTranslations() {
-    auto* translator = new QTranslator(qApp);
-    if (!translator->load(QStringLiteral("qtbase_ru"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        delete translator;
-        return false;
-    }
-    return QCoreApplication::installTranslator(translator);
-}
 
 QFont font() {
     QFont font(QStringLiteral("PT Sans"));

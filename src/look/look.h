@@ -18,10 +18,6 @@ QFont startFont();
 QIcon icon();
 /// Gives `window` the program's font and icon.
 void apply(QWidget* window);
-/// Loads the toolkit's own Russian texts (file dialogs, standard buttons, its questions),
-/// whatever the system's language, as the program's own texts are Russian. False when the
-/// translations are not installed; the toolkit's texts then stay English.
-bool installToolkitTranslations();
 /// Puts `window` in the middle of its screen.
 void centreOnScreen(QWidget* window);
 

@@ -1,5 +1,6 @@
 #include "main_form/background_work.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QThread>
@@ -30,7 +31,8 @@ void run_with_progress(QWidget* parent, const QString& title, const QString& lab
             return !shared->stop.load();
         });
     }));
-    QProgressDialog progress(label, QStringLiteral("Отмена"), 0, kSteps, parent);
+    QProgressDialog progress(label, QCoreApplication::translate("ondulo::BackgroundWork", "Отмена"),
+                             0, kSteps, parent);
     progress.setWindowTitle(title);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(300);

@@ -25,7 +25,7 @@ FileCommands::FileCommands(Ui::TF1& ui, SoundDocument& document, UserDialogs& di
                            SettingsPanel& settings, PlayerPanel& player, QWidget* window)
     : ui_(ui), document_(document), dialogs_(dialogs), settings_(settings), player_(player),
       window_(window) {
-    QAction* analyse = ui_.open_menu->addAction(QStringLiteral("Открыть звук для анализа..."));
+    QAction* analyse = ui_.open_menu->addAction(tr("Открыть звук для анализа..."));
     analyse->setObjectName(QStringLiteral("open_sound_for_analysis"));
     analyse->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O));
     connect(analyse, &QAction::triggered, this, &FileCommands::OpenSoundForAnalysisClick);
@@ -108,7 +108,7 @@ void FileCommands::pictureStartupStep() {
 
 void FileCommands::showSettingsFile() {
     set_caption(ui_.SETfilename,
-                QStringLiteral("Файл настроек: ") + file_name_part_of(document_.settingsName()));
+                tr("Файл настроек: ") + file_name_part_of(document_.settingsName()));
     ui_.SETfilename->setToolTip(document_.settingsName());
 }
 
@@ -118,7 +118,7 @@ void FileCommands::showPictureFile() {
 }
 
 void FileCommands::showSoundFile() {
-    ui_.OpenWAV->setText(QStringLiteral("WAV-файл: ") + file_name_part_of(document_.soundName()));
+    ui_.OpenWAV->setText(tr("WAV-файл: ") + file_name_part_of(document_.soundName()));
     ui_.OpenWAV->setToolTip(document_.soundName());
 }
 
@@ -134,8 +134,8 @@ void FileCommands::showWholeSound() {
 // Picture files
 
 void FileCommands::OpenBMPClick() {
-    const auto name = chooseFileToOpen(
-        OpenBMPDialog, ".bmp", QStringLiteral("Не выбран файл в формате Windows Bitmap (*.bmp)"));
+    const auto name = chooseFileToOpen(OpenBMPDialog, ".bmp",
+                                       tr("Не выбран файл в формате Windows Bitmap (*.bmp)"));
     if (name)
         openPicture(*name);
 }
@@ -174,8 +174,8 @@ void FileCommands::LoadSampleSettings(const QString& fileName) {
 }
 
 void FileCommands::OpenSETbuttonClick() {
-    const auto name = chooseFileToOpen(OpenSETDialog, ".set",
-                                       QStringLiteral("Не выбран файл настроек звука (*.set)"));
+    const auto name =
+        chooseFileToOpen(OpenSETDialog, ".set", tr("Не выбран файл настроек звука (*.set)"));
     if (name)
         openSettings(*name);
 }
@@ -249,11 +249,10 @@ void FileCommands::openFiles(const QStringList& fileNames, bool analyse) {
         else if (extension == ".wav" || is_sound_for_analysis(fileName))
             analyseSound(fileName);
         else
-            dialogs_.messageBox(
-                QStringLiteral("Файл %1 не открыт: открываются только BMP-файлы (*.bmp), "
-                               "файлы настроек звука (*.set), WAV-файлы (*.wav) и, для "
-                               "анализа, звуковые файлы (FLAC, Ogg, Opus, MP3, AIFF…)")
-                    .arg(QDir::toNativeSeparators(given)));
+            dialogs_.messageBox(tr("Файл %1 не открыт: открываются только BMP-файлы (*.bmp), "
+                                   "файлы настроек звука (*.set), WAV-файлы (*.wav) и, для "
+                                   "анализа, звуковые файлы (FLAC, Ogg, Opus, MP3, AIFF…)")
+                                    .arg(QDir::toNativeSeparators(given)));
     }
 }
 

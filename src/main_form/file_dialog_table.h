@@ -54,21 +54,23 @@ inline const FileDialog kOpenDialog2{.name = QStringLiteral("OpenDialog2"),
                                      .confirmOverwrite = false,
                                      .resizable = true,
                                      .fileName = {}};
-inline const FileDialog kSaveWAVasDialog{.name = QStringLiteral("SaveWAVasDialog"),
-                                         .kind = FileDialog::Kind::Save,
-                                         .filter = QStringLiteral("Звуковые файлы (*.wav)"),
-                                         .defaultSuffix = QStringLiteral("wav"),
-                                         .mustExist = false,
-                                         .confirmOverwrite = false,
-                                         .resizable = true,
-                                         .fileName = {}};
+inline const FileDialog kSaveWAVasDialog{
+    .name = QStringLiteral("SaveWAVasDialog"),
+    .kind = FileDialog::Kind::Save,
+    .filter = QString::fromUtf8(QT_TRANSLATE_NOOP("ondulo::FileDialog", "Звуковые файлы (*.wav)")),
+    .defaultSuffix = QStringLiteral("wav"),
+    .mustExist = false,
+    .confirmOverwrite = false,
+    .resizable = true,
+    .fileName = {}};
 
 // A sound of any kind to analyse into a picture and settings.
 inline const FileDialog kOpenSoundDialog{
     .name = QStringLiteral("OpenSoundDialog"),
     .kind = FileDialog::Kind::Open,
-    .filter = QStringLiteral("Звуковые файлы (*.wav *.flac *.ogg *.oga *.opus *.mp3 *.aif *.aiff "
-                             "*.aifc *.au *.snd *.caf *.w64 *.rf64)"),
+    .filter = QString::fromUtf8(QT_TRANSLATE_NOOP(
+        "ondulo::FileDialog", "Звуковые файлы (*.wav *.flac *.ogg *.oga *.opus *.mp3 *.aif *.aiff "
+                              "*.aifc *.au *.snd *.caf *.w64 *.rf64)")),
     .defaultSuffix = {},
     .mustExist = true,
     .confirmOverwrite = false,

@@ -29,9 +29,9 @@ InstrumentExport::InstrumentExport(QMenu* saveMenu, SoundDocument& document, Use
                                    const TPreviewForm& preview, QWidget* window)
     : QObject(window), document_(document), dialogs_(dialogs), preview_(preview), window_(window) {
     saveMenu->addSeparator();
-    action_ = saveMenu->addAction(QStringLiteral("Экспорт инструмента…"));
+    action_ = saveMenu->addAction(tr("Экспорт инструмента…"));
     action_->setObjectName(QStringLiteral("ExportInstrument"));
-    action_->setToolTip(QStringLiteral("Звук как инструмент сэмплера: SoundFont 2 или SFZ"));
+    action_->setToolTip(tr("Звук как инструмент сэмплера: SoundFont 2 или SFZ"));
     connect(action_, &QAction::triggered, this, &InstrumentExport::exportClick);
 }
 
@@ -43,8 +43,7 @@ void InstrumentExport::exportClick() {
         return;
     }
     const QString picture = document_.pictureName();
-    const QString stem =
-        picture.isEmpty() ? QStringLiteral("звук") : QFileInfo(picture).completeBaseName();
+    const QString stem = picture.isEmpty() ? tr("звук") : QFileInfo(picture).completeBaseName();
     // Offered beside the picture, under its name.
     if (!picture.isEmpty()) {
         const qsizetype suffix = QFileInfo(picture).suffix().size();
@@ -58,8 +57,8 @@ void InstrumentExport::exportClick() {
     const QString target = ExportDialog.fileName;
     const std::string path = to_local_path(target);
     if (!instrument_format(path)) {
-        dialogs_.messageBox(QStringLiteral("Инструмент сохраняется в файл SoundFont 2 (.sf2) или "
-                                           "SFZ (.sfz), а не в %1")
+        dialogs_.messageBox(tr("Инструмент сохраняется в файл SoundFont 2 (.sf2) или "
+                               "SFZ (.sfz), а не в %1")
                                 .arg(QFileInfo(target).fileName()));
         return;
     }
@@ -69,8 +68,8 @@ void InstrumentExport::exportClick() {
     const EnvelopeNodes nodes = document_.nodes();
     InstrumentSound sound{stem.toStdString(), {}, preview_.rootKey(), preview_.repeats()};
     std::exception_ptr failure;
-    run_with_progress(window_, QStringLiteral("Экспорт инструмента"),
-                      QStringLiteral("Инструмент «%1»…").arg(QFileInfo(target).fileName()),
+    run_with_progress(window_, tr("Экспорт инструмента"),
+                      tr("Инструмент «%1»…").arg(QFileInfo(target).fileName()),
                       [&](const WorkProgress& progress) {
                           try {
                               sound.sound = SampleBuffer::capture(

@@ -30,7 +30,8 @@ public:
 
     FileDialog ExportDialog{QStringLiteral("ExportInstrumentDialog"),
                             FileDialog::Kind::Save,
-                            QStringLiteral("Инструмент сэмплера (*.sf2 *.sfz)"),
+                            QString::fromUtf8(QT_TRANSLATE_NOOP(
+                                "ondulo::FileDialog", "Инструмент сэмплера (*.sf2 *.sfz)")),
                             QStringLiteral("sf2"),
                             false,
                             true,

@@ -8,6 +8,7 @@
 #include "main_form/after_first_paint.h"
 #include "main_form/guarded.h"
 #include "main_form/instrument_export.h"
+#include "main_form/language_menu.h"
 #include "main_form/paste_guard.h"
 #include "main_form/preview_keys.h"
 #include "main_form/sound_drag.h"
@@ -45,6 +46,7 @@ TF1::TF1(ondulo::UserDialogs& dialogs, std::unique_ptr<ondulo::AudioOutput> outp
     // The sound delivered elsewhere: as a sampler instrument, or dragged out as its file.
     new ondulo::InstrumentExport(ui->save_menu, Document, dialogs_, *previewForm_, this);
     new ondulo::SoundDrag(ui->BMP_name, Document, *synthesis_);
+    new ondulo::LanguageMenu(ui->help_menu, dialogs_, this);
     FormCreate();
     // What the first image does without: the MIDI system's sources.
     new ondulo::AfterFirstPaint(this, std::chrono::milliseconds(200),

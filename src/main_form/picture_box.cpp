@@ -61,7 +61,7 @@ void PictureBox::mousePressEvent(QMouseEvent* event) {
 QString PictureBox::readout(QPoint position) const {
     const int column = std::clamp(position.x(), 0, ondulo::kPictureColumns - 1);
     const int height = ondulo::kPictureRows - std::clamp(position.y(), 0, ondulo::kPictureRows - 1);
-    return QStringLiteral("Узел %1\nУровень огибающей: %2 %\nВысота курсора: %3 %\n%4")
+    return tr("Узел %1\nУровень огибающей: %2 %\nВысота курсора: %3 %\n%4")
         .arg(column)
         .arg(ondulo::column_level(canvas().blackMask(), column))
         .arg(height)

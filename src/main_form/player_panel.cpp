@@ -41,7 +41,7 @@ void PlayerPanel::stopPlayer() {
 void PlayerPanel::PlayBitBtnClick() {
     ui_.PauseBitBtn->setEnabled(true);
     ui_.StopBitBtn->setEnabled(true);
-    ui_.PauseBitBtn->setText(QStringLiteral("Пауза"));
+    ui_.PauseBitBtn->setText(tr("Пауза"));
     player_.setFileName(document_.soundName());
     if (!guarded(dialogs_, window_, [&] { player_.open(); }))
         return;
@@ -62,8 +62,8 @@ void PlayerPanel::PauseBitBtnClick() {
     // With nothing open the toggle fails: the error is shown and the caption stays as it was.
     if (!guarded(dialogs_, window_, [&] { player_.pauseToggle(); }))
         return;
-    const bool pausing = ui_.PauseBitBtn->text() == QStringLiteral("Пауза");
-    ui_.PauseBitBtn->setText(pausing ? QStringLiteral("Продолжить") : QStringLiteral("Пауза"));
+    const bool pausing = ui_.PauseBitBtn->text() == tr("Пауза");
+    ui_.PauseBitBtn->setText(pausing ? tr("Продолжить") : tr("Пауза"));
 }
 
 void PlayerPanel::StopBitBtnClick() {

@@ -135,20 +135,19 @@ void SettingsPanel::showFirstStart() {
 
 void SettingsPanel::showSampleRate(RateCaption letter) {
     // Two texts that differ in their first letter: which one shows tells a synthesis ran.
-    const QString head = letter == RateCaption::Capital ? QStringLiteral("Частота дискретизации: ")
-                                                        : QStringLiteral("частота дискретизации: ");
-    set_caption(ui_.freque,
-                head + QString::number(document_.settings().SampleRate) + QStringLiteral(" Гц"));
+    const QString head = letter == RateCaption::Capital ? tr("Частота дискретизации: ")
+                                                        : tr("частота дискретизации: ");
+    set_caption(ui_.freque, head + QString::number(document_.settings().SampleRate) + tr(" Гц"));
 }
 
 void SettingsPanel::showChannelsAndBits() {
-    set_caption(ui_.Label1, QStringLiteral("число каналов: %1; разрядность: %2 бит")
+    set_caption(ui_.Label1, tr("число каналов: %1; разрядность: %2 бит")
                                 .arg(document_.settings().Channels)
                                 .arg(document_.settings().BitsPerSample));
 }
 
 void SettingsPanel::showDurationAndRows() {
-    set_caption(ui_.Label16, QStringLiteral("длительность %1 сек, число гармоник %2")
+    set_caption(ui_.Label16, tr("длительность %1 сек, число гармоник %2")
                                  .arg(document_.settings().Duration)
                                  .arg(document_.settings().HarmonicCount));
 }
@@ -290,8 +289,8 @@ void SettingsPanel::storeTypedNumber(const QLineEdit* edit, Store&& store) {
     const auto number = Text2Int(edit->text().toLatin1().toStdString());
     store(number.value); // stored even when faulty, before the warning
     if (number.position != 0)
-        dialogs_.warningBox(window_, QStringLiteral("Введите цифру в позиции: ") +
-                                         QString::number(number.position));
+        dialogs_.warningBox(window_,
+                            tr("Введите цифру в позиции: ") + QString::number(number.position));
 }
 
 } // namespace ondulo

@@ -3,7 +3,9 @@
 #include "main_form/background_work.h"
 #include "qt_path/local_path.h"
 #include "synth/analysis/fit_input_file.h"
+#include "texts/language.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -22,38 +24,54 @@ QString refusalText(const FitInputError& error, const QString& fileName) {
     case FitInputError::Reason::Unopened:
         switch (error.value()) {
         case ENOENT:
-            return QStringLiteral("Файла %1 нет").arg(name);
+            return QCoreApplication::translate("ondulo::SoundAnalysis", "Файла %1 нет").arg(name);
         case EISDIR:
-            return QStringLiteral("%1 — это папка, а не звук").arg(name);
+            return QCoreApplication::translate("ondulo::SoundAnalysis", "%1 — это папка, а не звук")
+                .arg(name);
         case ENODEV:
-            return QStringLiteral("%1 — это не файл, а канал или устройство").arg(name);
+            return QCoreApplication::translate("ondulo::SoundAnalysis",
+                                               "%1 — это не файл, а канал или устройство")
+                .arg(name);
         default:
-            return QStringLiteral("Файл %1 не открывается: %2")
+            return QCoreApplication::translate("ondulo::SoundAnalysis",
+                                               "Файл %1 не открывается: %2")
                 .arg(name, QString::fromLocal8Bit(std::strerror(static_cast<int>(error.value()))));
         }
     case FitInputError::Reason::NotSound:
-        return QStringLiteral("Файл %1 не открыт для анализа: это не звук, или звук в формате, "
-                              "который не читается")
+        return QCoreApplication::translate(
+                   "ondulo::SoundAnalysis",
+                   "Файл %1 не открыт для анализа: это не звук, или звук в формате, "
+                   "который не читается")
             .arg(name);
     case FitInputError::Reason::NoFrames:
-        return QStringLiteral("В файле %1 нет звука: в нём ни одного кадра").arg(name);
+        return QCoreApplication::translate("ondulo::SoundAnalysis",
+                                           "В файле %1 нет звука: в нём ни одного кадра")
+            .arg(name);
     case FitInputError::Reason::TooShort:
-        return QStringLiteral("Звук %1 слишком короткий для анализа: %2 кадров, а в картинке "
-                              "%3 столбец")
+        return QCoreApplication::translate(
+                   "ondulo::SoundAnalysis",
+                   "Звук %1 слишком короткий для анализа: %2 кадров, а в картинке "
+                   "%3 столбец")
             .arg(name, value)
             .arg(kPictureColumns);
     case FitInputError::Reason::TooLong:
-        return QStringLiteral("Звук %1 слишком длинный для анализа (кадров: %2), а "
-                              "анализируются звуки не длиннее %3 кадров (%4 с при 44100 Гц)")
+        return QCoreApplication::translate(
+                   "ondulo::SoundAnalysis",
+                   "Звук %1 слишком длинный для анализа (кадров: %2), а "
+                   "анализируются звуки не длиннее %3 кадров (%4 с при 44100 Гц)")
             .arg(name, value)
             .arg(kLongestFitFrames)
             .arg(kLongestFitFrames / 44100);
     case FitInputError::Reason::NotFinite:
-        return QStringLiteral("Звук %1 не открыт для анализа: в кадре %2 отсчёт — не число")
+        return QCoreApplication::translate(
+                   "ondulo::SoundAnalysis",
+                   "Звук %1 не открыт для анализа: в кадре %2 отсчёт — не число")
             .arg(name, value);
     case FitInputError::Reason::RateUnheld:
-        return QStringLiteral("Звук %1 не открыт для анализа: частоту дискретизации %2 Гц "
-                              "нельзя задать в настройках")
+        return QCoreApplication::translate(
+                   "ondulo::SoundAnalysis",
+                   "Звук %1 не открыт для анализа: частоту дискретизации %2 Гц "
+                   "нельзя задать в настройках")
             .arg(name, value);
     }
     return {};
@@ -64,8 +82,9 @@ QString refusalText(const FitInputError& error, const QString& fileName) {
 SoundAnalysis analyse_sound_file(QWidget* parent, const QString& fileName) {
     SoundAnalysis outcome;
     const std::string path = to_local_path(fileName);
-    run_with_progress(parent, QStringLiteral("Анализ звука"),
-                      QStringLiteral("Анализ звука «%1»…").arg(QFileInfo(fileName).fileName()),
+    run_with_progress(parent, QCoreApplication::translate("ondulo::SoundAnalysis", "Анализ звука"),
+                      QCoreApplication::translate("ondulo::SoundAnalysis", "Анализ звука «%1»…")
+                          .arg(QFileInfo(fileName).fileName()),
                       [&outcome, &path, &fileName](const WorkProgress& progress) {
                           try {
                               const FitInput input = read_fit_input(path);
@@ -73,38 +92,46 @@ SoundAnalysis analyse_sound_file(QWidget* parent, const QString& fileName) {
                           } catch (const FitInputError& error) {
                               outcome.refusal = refusalText(error, fileName);
                           } catch (const std::exception& error) {
-                              outcome.refusal = QStringLiteral("Звук %1 не проанализирован: %2")
-                                                    .arg(QDir::toNativeSeparators(fileName),
-                                                         QString::fromLocal8Bit(error.what()));
+                              outcome.refusal =
+                                  QCoreApplication::translate("ondulo::SoundAnalysis",
+                                                              "Звук %1 не проанализирован: %2")
+                                      .arg(QDir::toNativeSeparators(fileName),
+                                           QString::fromLocal8Bit(error.what()));
                           }
                       });
     return outcome;
 }
 
 QString fit_quality_text(const SoundFit& fit) {
-    const QLocale russian(QLocale::Russian);
-    QString text =
-        fit.exact ? QStringLiteral("совпадение полное")
-                  : QStringLiteral("совпадение %1 дБ").arg(russian.toString(fit.snrDb, 'f', 1));
+    const QLocale locale = reading_locale();
+    QString text = fit.exact
+                       ? QCoreApplication::translate("ondulo::SoundAnalysis", "совпадение полное")
+                       : QCoreApplication::translate("ondulo::SoundAnalysis", "совпадение %1 дБ")
+                             .arg(locale.toString(fit.snrDb, 'f', 1));
     // Worse than silence: no fit at all.
     if (!fit.exact && !(fit.snrDb > 0))
-        text = QStringLiteral("ничего из этого звука не передаётся");
+        text = QCoreApplication::translate("ondulo::SoundAnalysis",
+                                           "ничего из этого звука не передаётся");
     else if (!fit.exact && fit.shortfalls.littleFits)
-        text += QStringLiteral(" — передаётся слишком мало звука");
+        text += QCoreApplication::translate("ondulo::SoundAnalysis",
+                                            " — передаётся слишком мало звука");
     if (fit.inputGainDb < 0)
-        text += QStringLiteral("; звук громче полной шкалы, подобран на %1 дБ тише")
-                    .arg(russian.toString(-fit.inputGainDb, 'f', 1));
+        text += QCoreApplication::translate("ondulo::SoundAnalysis",
+                                            "; звук громче полной шкалы, подобран на %1 дБ тише")
+                    .arg(locale.toString(-fit.inputGainDb, 'f', 1));
     QStringList lacks;
     if (fit.shortfalls.noise)
-        lacks << QStringLiteral("шум");
+        lacks << QCoreApplication::translate("ondulo::SoundAnalysis", "шум");
     if (fit.shortfalls.partialsApart)
-        lacks << QStringLiteral("тоны, затухающие по-разному");
+        lacks << QCoreApplication::translate("ondulo::SoundAnalysis",
+                                             "тоны, затухающие по-разному");
     if (fit.shortfalls.startAboveZero)
-        lacks << QStringLiteral("начало не с нуля");
+        lacks << QCoreApplication::translate("ondulo::SoundAnalysis", "начало не с нуля");
     if (fit.shortfalls.pitchMoving)
-        lacks << QStringLiteral("меняющаяся высота тона");
+        lacks << QCoreApplication::translate("ondulo::SoundAnalysis", "меняющаяся высота тона");
     if (!lacks.isEmpty())
-        text += QStringLiteral("; не передаются: ") + lacks.join(QStringLiteral(", "));
+        text += QCoreApplication::translate("ondulo::SoundAnalysis", "; не передаются: ") +
+                lacks.join(QStringLiteral(", "));
     return text;
 }
 

@@ -25,8 +25,8 @@ namespace {
 QString wrappedText(const SampleStats& stats, int bits) {
     if (stats.wrapped == 0)
         return {};
-    return QStringLiteral("Переполнение: у %1 из %2 выборок сумма гармоник вышла за пределы и "
-                          "«перевернулась» (пик %3 % полной шкалы), звук искажён")
+    return SynthesisRunner::tr("Переполнение: у %1 из %2 выборок сумма гармоник вышла за пределы и "
+                               "«перевернулась» (пик %3 % полной шкалы), звук искажён")
         .arg(stats.wrapped)
         .arg(stats.samples)
         .arg(stats.peak * 100 / full_scale(bits));
@@ -45,7 +45,7 @@ SynthesisRunner::SynthesisRunner(Ui::TF1& ui, SoundDocument& document, UserDialo
 
 void SynthesisRunner::StartClick() {
     if (extension_of_name(document_.pictureName()) != ".bmp") {
-        dialogs_.messageBox(QStringLiteral("Выберите BMP-файл для обработки"));
+        dialogs_.messageBox(SynthesisRunner::tr("Выберите BMP-файл для обработки"));
         return;
     }
     PlanRefusal refusal{};
@@ -85,7 +85,7 @@ void SynthesisRunner::amp2wav(const SoundPlan& plan) {
     });
     if (!done)
         return;
-    set_caption(ui_.TactsLabel, QStringLiteral("сгенерировано выборок: %1").arg(frames));
+    set_caption(ui_.TactsLabel, SynthesisRunner::tr("сгенерировано выборок: %1").arg(frames));
     // The caption stays as laid out; what wrapped around is told on hovering it.
     ui_.TactsLabel->setToolTip(wrappedText(stats, document_.settings().BitsPerSample));
     emit written();
@@ -104,10 +104,10 @@ void SynthesisRunner::DrawProgress(int total) {
 QString SynthesisRunner::startHint() const {
     const auto percent =
         highest_sum_percent(document_.settings(), highest_level(document_.picture().blackMask()));
-    QString hint = QStringLiteral("Наибольшая сумма гармоник: %1 % полной шкалы").arg(percent);
+    QString hint = SynthesisRunner::tr("Наибольшая сумма гармоник: %1 % полной шкалы").arg(percent);
     if (percent > 100)
-        hint += QStringLiteral("\nВнимание: сумма выйдет за пределы выборки, выборки "
-                               "«перевернутся», и звук будет искажён");
+        hint += SynthesisRunner::tr("\nВнимание: сумма выйдет за пределы выборки, выборки "
+                                    "«перевернутся», и звук будет искажён");
     return hint + QLatin1Char('\n') + previewHint();
 }
 

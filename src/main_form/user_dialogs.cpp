@@ -1,5 +1,6 @@
 #include "main_form/user_dialogs.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -32,7 +33,9 @@ bool QtUserDialogs::execute(QWidget* owner, FileDialog& dialog) {
     const bool open = dialog.kind == FileDialog::Kind::Open;
     box.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     box.setFileMode(open && dialog.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    box.setNameFilter(dialog.filter);
+    // The tables hold the Russian names of the filters; the window shows them in its language.
+    box.setNameFilter(
+        QCoreApplication::translate("ondulo::FileDialog", dialog.filter.toUtf8().constData()));
     box.setDefaultSuffix(dialog.defaultSuffix);
     box.setOption(QFileDialog::DontConfirmOverwrite, !dialog.confirmOverwrite);
     if (!dialog.fileName.isEmpty())

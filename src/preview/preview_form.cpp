@@ -9,7 +9,6 @@
 #include "preview/preview_scope.h"
 #include "synth/engine/frame_sums.h"
 #include "texts/refusal_text.h"
-#include "texts/russian_plural.h"
 #include <QComboBox>
 #include <QSpinBox>
 
@@ -75,7 +74,7 @@ TPreviewForm::TPreviewForm(ondulo::SoundDocument& document, QWidget* owner,
     : QWidget(owner, Qt::Tool), document_(document),
       device_(device ? std::move(device) : std::make_unique<ondulo::PulseDevice>()) {
     setObjectName(QStringLiteral("PreviewForm"));
-    setWindowTitle(QStringLiteral("Прослушивание"));
+    setWindowTitle(tr("Прослушивание"));
     ondulo::look::apply(this);
 
     // Narrow enough to stand beside the main window on a 1280-pixel screen: the note keys in
@@ -85,14 +84,14 @@ TPreviewForm::TPreviewForm(ondulo::SoundDocument& document, QWidget* owner,
     layout->setSpacing(4);
     auto* transport = new QHBoxLayout;
     auto* switches = new QHBoxLayout;
-    play_ = new QPushButton(QStringLiteral("Играть (F5)"), this);
+    play_ = new QPushButton(tr("Играть (F5)"), this);
     play_->setObjectName(QStringLiteral("DirectPlay"));
-    stop_ = new QPushButton(QStringLiteral("Стоп"), this);
+    stop_ = new QPushButton(tr("Стоп"), this);
     stop_->setObjectName(QStringLiteral("DirectStop"));
-    repeat_ = new QCheckBox(QStringLiteral("Повтор"), this);
+    repeat_ = new QCheckBox(tr("Повтор"), this);
     repeat_->setObjectName(QStringLiteral("RepeatBox"));
     repeat_->setChecked(true);
-    fromEdit_ = new QCheckBox(QStringLiteral("С места правки"), this);
+    fromEdit_ = new QCheckBox(tr("С места правки"), this);
     fromEdit_->setObjectName(QStringLiteral("FromEditBox"));
     transport->addWidget(play_);
     transport->addWidget(stop_);
@@ -495,13 +494,13 @@ void TPreviewForm::openStream() {
         wake();
     } else if (device_->waiting()) {
         // The server has not answered yet: the window goes on, and asks again as it ticks.
-        problem_ = QStringLiteral("Ждём звуковой сервер… (F5 — стоп)");
+        problem_ = tr("Ждём звуковой сервер… (F5 — стоп)");
     } else {
         playing_ = false;
         held_.clear();
         watch_.stop();
-        problem_ = QStringLiteral("Звук не выводится: %1. F5 — попробовать снова")
-                       .arg(QString::fromStdString(error));
+        problem_ =
+            tr("Звук не выводится: %1. F5 — попробовать снова").arg(QString::fromStdString(error));
     }
 }
 
@@ -524,7 +523,7 @@ void TPreviewForm::tick() {
         playing_ = false;
         held_.clear();
         watch_.stop();
-        problem_ = QStringLiteral("Связь со звуковым сервером потеряна. F5 — попробовать снова");
+        problem_ = tr("Связь со звуковым сервером потеряна. F5 — попробовать снова");
         refresh();
         return;
     }
@@ -551,23 +550,18 @@ void TPreviewForm::showScope() {
 }
 
 QString TPreviewForm::playingText() const {
-    QString text = semitones_ == 0
-                       ? QStringLiteral("Звучит")
-                       : QStringLiteral("Звучит на %1 %2 выше")
-                             .arg(semitones_)
-                             .arg(ondulo::russian_plural(semitones_, QStringLiteral("полутон"),
-                                                         QStringLiteral("полутона"),
-                                                         QStringLiteral("полутонов")));
+    QString text =
+        semitones_ == 0 ? tr("Звучит") : tr("Звучит на %n полутонов выше", nullptr, semitones_);
     if (!silentRows_.empty()) {
         QStringList rows;
         for (const int row : silentRows_)
             rows << QString::number(row);
-        text += (silentRows_.size() == 1 ? QStringLiteral("; не слышна гармоника %1")
-                                         : QStringLiteral("; не слышны гармоники %1"))
+        text += (silentRows_.size() == 1 ? tr("; не слышна гармоника %1")
+                                         : tr("; не слышны гармоники %1"))
                     .arg(rows.join(QStringLiteral(", "))) +
-                QStringLiteral(": выше половины частоты дискретизации");
+                tr(": выше половины частоты дискретизации");
     }
-    return text + QStringLiteral(" (F5 — стоп)");
+    return text + tr(" (F5 — стоп)");
 }
 
 void TPreviewForm::refresh() {
@@ -575,18 +569,18 @@ void TPreviewForm::refresh() {
     if (!problem_.isEmpty())
         status_->setText(problem_);
     else if (playing_ && held_.empty())
-        status_->setText(QStringLiteral("Тихо: ноты отпущены (F5 — стоп)"));
+        status_->setText(tr("Тихо: ноты отпущены (F5 — стоп)"));
     else if (playing_ && engine().voices() == 0 && engine().tap().written() > startedAt_)
-        status_->setText(QStringLiteral("Доиграно до конца (F5 — стоп)"));
+        status_->setText(tr("Доиграно до конца (F5 — стоп)"));
     else if (playing_)
         status_->setText(playingText());
     else
-        status_->setText(QStringLiteral("Остановлено (F5 — играть)"));
+        status_->setText(tr("Остановлено (F5 — играть)"));
     // A line too long for the window wraps; the whole of it is in the hint as well.
     status_->setToolTip(status_->text());
     const std::int64_t position = playing_ ? heardFrame() : 0;
     where_->setText(
-        QStringLiteral("%1 с, узел %2, задержка вывода %3 мс")
+        tr("%1 с, узел %2, задержка вывода %3 мс")
             .arg(ondulo::player_time_text(sampleRate_ > 0 ? position * 1000 / sampleRate_ : 0))
             .arg(node())
             .arg(playing_ ? qRound(device_->latencyMs()) : 0));

@@ -12,8 +12,14 @@ namespace {
 constexpr int kPollMs = 30;
 constexpr int kFollowTicks = 1000 / kPollMs; ///< sources looked for about every second
 
-const QString kAllSources = QStringLiteral("MIDI: все входы");
-const QString kNoSources = QStringLiteral("MIDI: выключен");
+// The list's first and last entries, in the language of the moment.
+QString allSources() {
+    return PreviewMidi::tr("MIDI: все входы");
+}
+
+QString noSources() {
+    return PreviewMidi::tr("MIDI: выключен");
+}
 
 } // namespace
 
@@ -24,9 +30,9 @@ PreviewMidi::PreviewMidi(ondulo::AudioDevice& device, QWidget* parent) : device_
     note_->setObjectName(QStringLiteral("MidiNote"));
     note_->setRange(0, 127);
     note_->setValue(kDefaultNote);
-    note_->setPrefix(QStringLiteral("нота "));
-    note_->setToolTip(QStringLiteral("Нота MIDI, на которой звук звучит на своих частотах "
-                                     "(60 — до первой октавы)"));
+    note_->setPrefix(tr("нота "));
+    note_->setToolTip(tr("Нота MIDI, на которой звук звучит на своих частотах "
+                         "(60 — до первой октавы)"));
     connect(note_, &QSpinBox::valueChanged, this, [this](int note) { baseNote_.store(note); });
 }
 
@@ -36,13 +42,13 @@ void PreviewMidi::start(ondulo::InstrumentEngine& engine) {
     engine_ = &engine;
     input_ = std::make_unique<ondulo::MidiInput>(static_cast<Listener&>(*this));
     if (input_->system().empty()) {
-        sources_->addItem(QStringLiteral("MIDI: нет системы MIDI"));
+        sources_->addItem(tr("MIDI: нет системы MIDI"));
         sources_->setEnabled(false);
         note_->setEnabled(false);
         return;
     }
-    sources_->addItem(kAllSources);
-    sources_->addItem(kNoSources);
+    sources_->addItem(allSources());
+    sources_->addItem(noSources());
     connect(sources_, &QComboBox::activated, this, &PreviewMidi::follow);
     poll_.setInterval(kPollMs);
     connect(&poll_, &QTimer::timeout, this, &PreviewMidi::poll);
@@ -97,20 +103,20 @@ void PreviewMidi::poll() {
 // The sources as chosen, the list as they are now.
 void PreviewMidi::follow() {
     const QString chosen = sources_->currentText();
-    if (chosen == kNoSources) {
+    if (chosen == noSources()) {
         input_->follow(std::string()); // no source has an empty name
-    } else if (chosen == kAllSources) {
+    } else if (chosen == allSources()) {
         input_->follow(std::nullopt);
     } else {
         input_->follow(chosen.toStdString());
     }
-    QStringList names{kAllSources};
+    QStringList names{allSources()};
     for (const std::string& name : input_->sources())
         names << QString::fromStdString(name);
     // A source chosen and gone (a keyboard unplugged) stays chosen, for when it comes back.
-    if (!names.contains(chosen) && chosen != kNoSources)
+    if (!names.contains(chosen) && chosen != noSources())
         names << chosen;
-    names << kNoSources;
+    names << noSources();
     QStringList shown;
     for (int i = 0; i < sources_->count(); ++i)
         shown << sources_->itemText(i);

@@ -10,6 +10,9 @@ for tool in Xvfb openbox xdotool xwininfo sox; do
     command -v "$tool" >/dev/null || { echo "$tool is missing: the set-up script installs it"; exit 1; }
 done
 
+# Under the sanitizers, the system's D-Bus library leaks in programs on a real X server.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp"
+
 work=$(mktemp -d)
 pids=()
 cleanup() {

@@ -9,6 +9,7 @@
 #include "picture/canvas.h"
 #include "read_only.h"
 #include "recording_dialogs.h"
+#include "texts/language.h"
 #include "window_fixture.h"
 #include "work_folder.h"
 
@@ -549,7 +550,11 @@ void TestMainForm::menuMatchesTheLayout() {
          {"sound_locks", "Не менять", ""},
          {"", "", ""},
          {"sound_library", "Библиотека звуков…", "Ctrl+L"}},
-        {{"Help", "Помощь", "F1"}, {"", "", ""}, {"about", "О программе", ""}},
+        {{"Help", "Помощь", "F1"},
+         {"", "", ""},
+         {"about", "О программе", ""},
+         {"", "", ""},
+         {"language_menu", "Язык", ""}},
     };
     auto* menuBar = control<QMenuBar>(window, "MainMenu1");
     QList<QAction*> items = menuBar->actions();
@@ -717,7 +722,7 @@ void TestMainForm::startupFailureInThePictureStep() {
 }
 
 void TestMainForm::toolkitTextsAreRussian() {
-    QVERIFY(ondulo::look::installToolkitTranslations());
+    QVERIFY(ondulo::install_language(ondulo::Language::Russian));
     QMessageBox question(QMessageBox::Warning, QString(), QString(),
                          QMessageBox::Yes | QMessageBox::No);
     QCOMPARE(question.button(QMessageBox::Yes)->text(), QString("&Да"));

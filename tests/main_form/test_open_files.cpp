@@ -38,6 +38,8 @@ private slots:
     void namesThatAreNoUtf8Open();
     void helpAndVersionNeedNoDisplay_data();
     void helpAndVersionNeedNoDisplay();
+    void languageRefused_data();
+    void languageRefused();
 
 private:
     const ondulo::Canvas& canvas() const {
@@ -267,7 +269,7 @@ void TestOpenFiles::helpAndVersionNeedNoDisplay_data() {
     QTest::newRow("ondulo --version") << ONDULO_APP << "--version"
                                       << "ondulo " ONDULO_VERSION "\n";
     QTest::newRow("ondulo --help") << ONDULO_APP << "--help"
-                                   << "Usage: ondulo [FILE...]";
+                                   << "Usage: ondulo [--lang en|ru] [FILE...]";
     QTest::newRow("ondulo-render --version") << ONDULO_RENDER << "--version"
                                              << "ondulo-render " ONDULO_VERSION "\n";
     QTest::newRow("ondulo-render --help") << ONDULO_RENDER << "--help"
@@ -289,6 +291,27 @@ void TestOpenFiles::helpAndVersionNeedNoDisplay() {
     QCOMPARE(process.exitCode(), 0);
     QVERIFY2(QString::fromUtf8(process.readAllStandardOutput()).startsWith(expected),
              qPrintable(expected));
+}
+
+void TestOpenFiles::languageRefused_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("another language") << QStringList{"--lang", "de"};
+    QTest::newRow("none given") << QStringList{"--lang"};
+    QTest::newRow("after =") << QStringList{"--lang=fr", "default.bmp"};
+}
+
+// A language the window does not speak is refused before anything opens, display or not.
+void TestOpenFiles::languageRefused() {
+    QFETCH(QStringList, args);
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    process.setProcessEnvironment(env);
+    process.start(ONDULO_APP, args);
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitCode(), 2);
+    QVERIFY(process.readAllStandardError().contains("--lang takes en or ru"));
 }
 
 QTEST_MAIN(TestOpenFiles)

@@ -6,7 +6,7 @@
 #include "preview/place_beside.h"
 #include "preview/preview_form.h"
 #include "recording_dialogs.h"
-#include "texts/russian_plural.h"
+#include "texts/language.h"
 #include "window_mouse.h"
 #include "work_folder.h"
 
@@ -416,19 +416,27 @@ void TestPreviewForm::closingTheWindowStopsTheSound() {
 void TestPreviewForm::semitonesInRussian_data() {
     QTest::addColumn<int>("n");
     QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("english");
     const QString one = "полутон", few = "полутона", many = "полутонов";
     for (const int n : {1, 21, 101})
-        QTest::addRow("%d", n) << n << one;
+        QTest::addRow("%d", n) << n << one << (n == 1 ? "semitone" : "semitones");
     for (const int n : {2, 3, 4, 22, 23, 24, 102})
-        QTest::addRow("%d", n) << n << few;
+        QTest::addRow("%d", n) << n << few << "semitones";
     for (const int n : {5, 11, 12, 13, 14, 19, 20, 111, 112})
-        QTest::addRow("%d", n) << n << many;
+        QTest::addRow("%d", n) << n << many << "semitones";
 }
 
+// The plural forms come from the catalogues: Russian's three, English's two.
 void TestPreviewForm::semitonesInRussian() {
     QFETCH(int, n);
     QFETCH(QString, word);
-    QCOMPARE(ondulo::russian_plural(n, "полутон", "полутона", "полутонов"), word);
+    QFETCH(QString, english);
+    QVERIFY(ondulo::install_language(ondulo::Language::English));
+    QCOMPARE(TPreviewForm::tr("Звучит на %n полутонов выше", nullptr, n),
+             QString("Playing %1 %2 higher").arg(n).arg(english));
+    QVERIFY(ondulo::install_language(ondulo::Language::Russian));
+    QCOMPARE(TPreviewForm::tr("Звучит на %n полутонов выше", nullptr, n),
+             QString("Звучит на %1 %2 выше").arg(n).arg(word));
     // The keys give 2, 4, 5, 7, 9, 11, 12, 14, 16, 17, 19, 21 and 23 semitones.
     const auto* key =
         std::find(TPreviewForm::kSemitones.begin(), TPreviewForm::kSemitones.end(), n);

@@ -1,5 +1,11 @@
 #include "synth/explore/sound_category.h"
 
+// The window's names, marked for its catalogues (this library has no Qt; the window
+// translates them).
+#ifndef QT_TRANSLATE_NOOP
+#define QT_TRANSLATE_NOOP(scope, text) text
+#endif
+
 namespace ondulo {
 
 namespace {
@@ -11,10 +17,14 @@ struct Names {
 };
 
 constexpr Names kNames[] = {
-    {SoundCategory::Bell, "bell", "Колокол"},      {SoundCategory::Pluck, "pluck", "Щипок"},
-    {SoundCategory::Blip, "blip", "Сигнал"},       {SoundCategory::Laser, "laser", "Лазер"},
-    {SoundCategory::Swell, "swell", "Нарастание"}, {SoundCategory::Hit, "hit", "Удар"},
-    {SoundCategory::Chord, "chord", "Аккорд"},     {SoundCategory::Beats, "beats", "Биения"},
+    {SoundCategory::Bell, "bell", QT_TRANSLATE_NOOP("ondulo::SoundCategory", "Колокол")},
+    {SoundCategory::Pluck, "pluck", QT_TRANSLATE_NOOP("ondulo::SoundCategory", "Щипок")},
+    {SoundCategory::Blip, "blip", QT_TRANSLATE_NOOP("ondulo::SoundCategory", "Сигнал")},
+    {SoundCategory::Laser, "laser", QT_TRANSLATE_NOOP("ondulo::SoundCategory", "Лазер")},
+    {SoundCategory::Swell, "swell", QT_TRANSLATE_NOOP("ondulo::SoundCategory", "Нарастание")},
+    {SoundCategory::Hit, "hit", QT_TRANSLATE_NOOP("ondulo::SoundCategory", "Удар")},
+    {SoundCategory::Chord, "chord", QT_TRANSLATE_NOOP("ondulo::SoundCategory", "Аккорд")},
+    {SoundCategory::Beats, "beats", QT_TRANSLATE_NOOP("ondulo::SoundCategory", "Биения")},
 };
 
 const Names& names(SoundCategory category) {

@@ -14,7 +14,8 @@ inline constexpr SoundCategory kSoundCategories[] = {
 
 /// Its name on the command line and in the library's folders ("bell").
 std::string_view category_key(SoundCategory category);
-/// Its name in the window («Колокол»).
+/// Its name in the window («Колокол»), the source of its translations in the context
+/// "ondulo::SoundCategory".
 std::string_view category_title(SoundCategory category);
 std::optional<SoundCategory> category_from_key(std::string_view key);
 
