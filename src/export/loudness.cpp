@@ -5,6 +5,7 @@
 #include <ebur128.h>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace ondulo {
 
@@ -77,9 +78,9 @@ Loudness measure_loudness(const SampleBuffer& sound) {
     return meter.result();
 }
 
-ScaledSound scale_to(const SampleBuffer& sound, const LoudnessTarget& target) {
+ScaledSound scale_to(SampleBuffer sound, const LoudnessTarget& target) {
     if (!target.any())
-        return {sound, {}};
+        return {std::move(sound), {}};
     const Loudness now = measure_loudness(sound);
     const double peakNow = target.truePeak ? now.truePeak : now.samplePeak;
     const char* peakUnit = target.truePeak ? "dBTP" : "dBFS";

@@ -57,6 +57,7 @@ struct ScaledSound {
     std::optional<SampleBuffer> sound;
     std::string refusal;
 };
-ScaledSound scale_to(const SampleBuffer& sound, const LoudnessTarget& target);
+/// Takes the sound, so that one without a target passes through without a copy.
+ScaledSound scale_to(SampleBuffer sound, const LoudnessTarget& target);
 
 } // namespace ondulo

@@ -566,7 +566,7 @@ int run_render(int argc, const char* const* argv, std::ostream& out, std::ostrea
             if (args.loudness.any() || args.instrument) {
                 held = SampleBuffer::capture(synthesizer, progress);
                 stats = held->stats();
-                ScaledSound scaled = scale_to(*held, args.loudness);
+                ScaledSound scaled = scale_to(std::move(*held), args.loudness);
                 if (!scaled.sound) {
                     endProgressLine();
                     err << "ondulo-render: " << picture << ": " << scaled.refusal << "\n";
