@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/instrument_sound.h"
 #include "export/loudness.h"
 #include "render/sound_file_writer.h"
 #include "render/sound_format.h"
@@ -42,8 +43,9 @@ struct RenderOptions {
     bool settingsBeside = false; ///< --settings-beside: each picture's own .set where it has one
     bool keyRanges = false;      ///< --key-ranges: an SFZ file of the sounds across the keys
     bool loop = false;           ///< --loop: the whole sound loops (a WAV's smpl chunk)
-    int rootKey = 60;            ///< --root-key: the note at which a sound plays its own pitch
-    LoudnessTarget loudness;     ///< --loudness, --peak, --true-peak
+    int rootKey = InstrumentSound::kDefaultRootKey; ///< --root-key: the note at which a sound plays
+                                                    ///< its own pitch
+    LoudnessTarget loudness;                        ///< --loudness, --peak, --true-peak
     std::optional<std::string> pack; ///< --pack DIR: a folder per category, and pack.json
     bool seedGiven = false;
     bool mutate = false;

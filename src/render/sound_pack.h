@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/instrument_sound.h"
 #include "export/loudness.h"
 
 #include <optional>
@@ -38,7 +39,7 @@ struct PackedSound {
     std::int64_t frames = 0;
     Loudness loudness;
     bool loop = false;
-    int rootKey = 60;
+    int rootKey = InstrumentSound::kDefaultRootKey;
 };
 
 /// The name of the pack's list in its folder.
