@@ -3,8 +3,10 @@
 // category), the SNR of sounds made elsewhere, and the time it takes.
 //
 // Usage: fit_bench [--sounds N] [--category-sounds N] [--seed S] [--library DIR] [--misses]
+//                  [--only TEXT]
 // --misses: each round trip that is not byte-identical, its settings beside the fit's, on
-// standard error.
+// standard error. --only: the round trips whose row names TEXT ("hit", "8-bit", "library"), and
+// nothing else.
 // Prints Markdown tables (the README's) on standard output.
 
 #include "outside_sounds.h"
@@ -109,6 +111,7 @@ std::vector<ExploredSound> librarySounds(const std::string& folder) {
 }
 
 bool showMisses = false;
+const char* onlyRows = nullptr;
 
 void printSettings(const char* label, const SampleSettings& s) {
     std::fprintf(stderr, "  %s %d Hz %d ch %d bit %d s:", label, s.SampleRate, s.Channels,
@@ -123,6 +126,8 @@ void printSettings(const char* label, const SampleSettings& s) {
 
 // One row of the round trips' table: each sound made, fitted and compared.
 void roundTrips(const char* what, int count, const std::function<ExploredSound(int)>& sound) {
+    if (onlyRows != nullptr && std::strstr(what, onlyRows) == nullptr)
+        return;
     int exact = 0;
     double fitSeconds = 0, soundSeconds = 0;
     std::vector<double> others;
@@ -172,6 +177,7 @@ int main(int argc, char** argv) {
     const std::uint64_t seed = static_cast<std::uint64_t>(number(argc, argv, "--seed", 1));
     for (int i = 1; i < argc; ++i)
         showMisses = showMisses || std::strcmp(argv[i], "--misses") == 0;
+    onlyRows = argument(argc, argv, "--only", nullptr);
     std::printf("| sounds | round trips | byte-identical | the rest's SNR (lowest, median) | fit "
                 "time per second of sound |\n|---|---|---|---|---|\n");
     for (const int bits : {16, 8}) {
@@ -194,6 +200,8 @@ int main(int argc, char** argv) {
         });
     }
 
+    if (onlyRows != nullptr)
+        return 0;
     std::printf(
         "\n| sound from elsewhere (44100 Hz, 1 s) | SNR | fit time | said |\n|---|---|---|---|\n");
     for (const char* kind : {"pluck", "instant", "apart", "vibrato", "bell", "noise", "pink",

@@ -7,7 +7,8 @@
 // after which the window's pixels hold more than one colour is its first painted image (the
 // server's own fill of a newly mapped window's background is one colour, and does not count).
 // Each program runs in a folder of its own, prepared by a run before the measured ones, so that
-// Ondulo finds its default files as on every start after the first.
+// Ondulo finds its default files as on every start after the first. A third program, the main
+// window's controls alone, shows what of Ondulo's time its window itself takes.
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
@@ -180,14 +181,22 @@ double median(std::vector<double> values) {
 
 int main(int argc, char* argv[]) {
     int runs = 10;
-    std::string ondulo = ONDULO_APP;
-    std::string bare = BARE_WINDOW;
+    // Ondulo; its main window's controls alone, as its .ui file makes them (what no deferring
+    // can take from the first paint); the bare window the goal is measured against.
+    struct Program {
+        const char* name;
+        std::string path;
+        std::vector<double> ms;
+    };
+    std::vector<Program> programs{{"ondulo", ONDULO_APP, {}},
+                                  {"controls alone", CONTROLS_ALONE, {}},
+                                  {"bare window", BARE_WINDOW, {}}};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--runs" && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--ondulo" && i + 1 < argc)
-            ondulo = argv[++i];
+            programs[0].path = argv[++i];
         else {
             std::fprintf(stderr, "Usage: startup_bench [--runs N] [--ondulo PATH]\n");
             return 2;
@@ -195,32 +204,40 @@ int main(int argc, char* argv[]) {
     }
     const auto folder =
         std::filesystem::temp_directory_path() / ("ondulo-startup-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder / "ondulo");
-    std::filesystem::create_directories(folder / "bare");
+    for (std::size_t p = 0; p < programs.size(); ++p)
+        std::filesystem::create_directories(folder / std::to_string(p));
 
     Watcher watcher;
     // Each once unmeasured: Ondulo writes its default files, the caches are warm.
-    watcher.firstPaint(ondulo, folder / "ondulo");
-    watcher.firstPaint(bare, folder / "bare");
-    std::vector<double> ondulos, bares;
+    for (std::size_t p = 0; p < programs.size(); ++p)
+        watcher.firstPaint(programs[p].path, folder / std::to_string(p));
     for (int run = 0; run < runs; ++run) {
-        const auto a = watcher.firstPaint(ondulo, folder / "ondulo");
-        const auto b = watcher.firstPaint(bare, folder / "bare");
-        if (!a || !b) {
-            std::fprintf(stderr, "startup_bench: no first paint within 20 s\n");
-            return 1;
+        std::printf("run %2d:", run + 1);
+        for (std::size_t p = 0; p < programs.size(); ++p) {
+            const auto ms = watcher.firstPaint(programs[p].path, folder / std::to_string(p));
+            if (!ms) {
+                std::fprintf(stderr, "\nstartup_bench: %s: no first paint within 20 s\n",
+                             programs[p].name);
+                return 1;
+            }
+            programs[p].ms.push_back(*ms);
+            std::printf("  %s %6.1f ms", programs[p].name, *ms);
         }
-        std::printf("run %2d: ondulo %6.1f ms, bare window %6.1f ms\n", run + 1, *a, *b);
-        ondulos.push_back(*a);
-        bares.push_back(*b);
+        std::printf("\n");
     }
     std::filesystem::remove_all(folder);
-    const double a = median(ondulos), b = median(bares);
-    const double amin = *std::min_element(ondulos.begin(), ondulos.end());
-    const double bmin = *std::min_element(bares.begin(), bares.end());
-    std::printf("first paint, median (fastest) of %d alternated runs:\n", runs);
-    std::printf("  ondulo       %6.1f ms (%6.1f)\n", a, amin);
-    std::printf("  bare window  %6.1f ms (%6.1f)\n", b, bmin);
-    std::printf("  ratio        %6.2f×   (%5.2f×); goal ≤ 1.20×\n", a / b, amin / bmin);
+    const Program& bare = programs.back();
+    const double bareMedian = median(bare.ms);
+    const double bareFastest = *std::min_element(bare.ms.begin(), bare.ms.end());
+    std::printf("first paint, median (fastest) of %d alternated runs, and against the bare "
+                "window:\n",
+                runs);
+    for (const Program& program : programs) {
+        const double m = median(program.ms);
+        const double fastest = *std::min_element(program.ms.begin(), program.ms.end());
+        std::printf("  %-15s %6.1f ms (%6.1f)  %5.2f× (%5.2f×)\n", program.name, m, fastest,
+                    m / bareMedian, fastest / bareFastest);
+    }
+    std::printf("goal: ondulo ≤ 1.20× the bare window\n");
     return 0;
 }

@@ -1,6 +1,8 @@
 #include "look/look.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QPixmap>
 #include <QScreen>
 #include <QWidget>
 
@@ -26,9 +28,15 @@ QFont startFont() {
 }
 
 QIcon icon() {
-    static const bool registered = (registerResources(), true);
-    (void)registered;
-    return QIcon(QStringLiteral(":/ondulo.png"));
+    // Decoded once, as PNG by name: a reader left to guess the format would load every image
+    // plugin to ask it. The application holds it, and every window without one of its own
+    // shows it.
+    if (QGuiApplication::windowIcon().isNull()) {
+        registerResources();
+        QImageReader reader(QStringLiteral(":/ondulo.png"), "png");
+        QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(reader.read())));
+    }
+    return QGuiApplication::windowIcon();
 }
 
 void apply(QWidget* window) {

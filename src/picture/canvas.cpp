@@ -1,5 +1,6 @@
 #include "picture/canvas.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace ondulo {
@@ -42,10 +43,13 @@ void Canvas::lineTo(int x, int y) {
 }
 
 void Canvas::rectangle(int x1, int y1, int x2, int y2) {
-    for (int y = y1; y < y2; ++y) {
-        for (int x = x1; x < x2; ++x) {
+    // A line at a time: the picture is filled on every start and every wipe.
+    const int left = std::max(x1, 0), right = std::min(x2, image_.width());
+    for (int y = std::max(y1, 0); y < std::min(y2, image_.height()); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+        for (int x = left; x < right; ++x) {
             const bool edge = x == x1 || x == x2 - 1 || y == y1 || y == y2 - 1;
-            plot(x, y, edge ? pen_ : brush_);
+            line[x] = edge ? pen_ : brush_;
         }
     }
 }
