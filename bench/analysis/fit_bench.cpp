@@ -5,8 +5,8 @@
 // Usage: fit_bench [--sounds N] [--category-sounds N] [--seed S] [--library DIR] [--misses]
 //                  [--only TEXT]
 // --misses: each round trip that is not byte-identical, its settings beside the fit's, on
-// standard error. --only: the round trips whose row names TEXT ("hit", "8-bit", "library"), and
-// nothing else.
+// standard error. --only: the round trips whose row names TEXT ("hit", "8-bit", "library"), or
+// the sounds from elsewhere ("elsewhere"), and nothing else.
 // Prints Markdown tables (the README's) on standard output.
 
 #include "outside_sounds.h"
@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
         });
     }
 
-    if (onlyRows != nullptr)
+    if (onlyRows != nullptr && std::strstr("sounds from elsewhere", onlyRows) == nullptr)
         return 0;
     std::printf(
         "\n| sound from elsewhere (44100 Hz, 1 s) | SNR | fit time | said |\n|---|---|---|---|\n");

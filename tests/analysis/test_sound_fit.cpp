@@ -2,6 +2,7 @@
 #include "synth/analysis/fit_input_file.h"
 #include "synth/analysis/sound_fit.h"
 #include "synth/explore/envelope_shapes.h"
+#include "synth/explore/explore_random.h"
 #include "synth/sound_plan.h"
 #include "synth/synthesizer.h"
 
@@ -64,6 +65,15 @@ bool writeSound(const QString& path, int rate, int channels, sf_count_t frames, 
     return true;
 }
 
+// A struck sound's picture: a 2 ms attack, a decay over `decay` of the sound, roughened by
+// `depth` as randomise roughens it.
+EnvelopeLevels struck(double decay, int depth, std::uint64_t seed) {
+    EnvelopeLevels levels = attack_decay(0.002, decay, 100);
+    ExploreRandom random(seed);
+    roughen(levels, depth, random);
+    return levels;
+}
+
 } // namespace
 
 namespace ondulo {
@@ -105,6 +115,28 @@ void TestSoundFit::roundTripIsExact_data() {
                                                                             {1234, 8, 180, 1},
                                                                             {3001, 5, 359, 1}})
                                                              << pulses(5, 0.5, 70);
+    // A drum's modes a few per cent apart under 50 ms: the first choice of a row lies between
+    // two of them, and the envelope, held, follows its error.
+    QTest::newRow("16-bit mono, seven rows a drum's, struck") << settingsOf(16, 1, 44100, 1,
+                                                                            {{130, 18, 21, 1},
+                                                                             {206, 12, 270, 1},
+                                                                             {278, 10, 253, 1},
+                                                                             {299, 9, 22, 1},
+                                                                             {344, 11, 301, 1},
+                                                                             {379, 11, 320, 1},
+                                                                             {410, 8, 7, 1}})
+                                                              << struck(0.05, 12, 5);
+    // Two rows that beat: the envelope follows the beat, and what the first leaves peaks on its
+    // other side (4 Hz apart), or not at all (a hertz apart, beating three times).
+    QTest::newRow("16-bit mono, two rows 5 Hz apart")
+        << settingsOf(16, 1, 44100, 2, {{415, 29, 310, 1}, {420, 43, 164, 1}}) << swell(0.3, 100);
+    QTest::newRow("16-bit mono, two rows a hertz apart")
+        << settingsOf(16, 1, 44100, 3, {{540, 53, 96, 1}, {541, 34, 103, 1}}) << swell(0.3, 100);
+    // Three harmonics in pulses at 8 bits: the split between picture and rows that rounding
+    // leaves nearest is not the one whole-number steps make exact.
+    QTest::newRow("8-bit mono, three harmonics in pulses")
+        << settingsOf(8, 1, 22050, 1, {{1471, 42, 245, 1}, {2941, 22, 316, 1}, {4412, 11, 15, 1}})
+        << pulses(3, 0.2, 100);
     QTest::newRow("8-bit mono, two rows, a swell")
         << settingsOf(8, 1, 11025, 3, {{300, 50, 0, 1}, {750, 40, 123, 1}}) << swell(0.6, 90);
 }

@@ -5,12 +5,6 @@
 
 namespace ondulo {
 
-namespace {
-
-constexpr int kAnchorFrames = 4096;
-
-} // namespace
-
 Oscillator::Oscillator(double frequency, std::int32_t rate, std::int64_t first)
     : omega_(2 * std::numbers::pi * frequency / rate), index_(first + 1) {
     rs_ = std::sin(omega_);
@@ -23,17 +17,6 @@ void Oscillator::anchor() {
     s_ = std::sin(angle);
     c_ = std::cos(angle);
     sinceAnchor_ = 0;
-}
-
-void Oscillator::next() {
-    ++index_;
-    if (++sinceAnchor_ == kAnchorFrames) {
-        anchor();
-        return;
-    }
-    const double s = s_ * rc_ + c_ * rs_;
-    c_ = c_ * rc_ - s_ * rs_;
-    s_ = s;
 }
 
 std::vector<double> FitModel::envelope() const {
@@ -51,12 +34,17 @@ std::vector<double> FitModel::envelope() const {
 
 std::vector<double> FitModel::carrier() const {
     std::vector<double> g(static_cast<std::size_t>(frames()), 0.0);
-    for (const FitRow& row : rows) {
-        Oscillator o(row.frequency, rate, 0);
-        for (double& v : g) {
-            v += row.c * o.sin() + row.d * o.cos();
-            o.next();
+    // The rows side by side at each frame: their rotations do not wait on each other.
+    std::vector<Oscillator> oscillators;
+    for (const FitRow& row : rows)
+        oscillators.emplace_back(row.frequency, rate, 0);
+    for (double& v : g) {
+        double sum = 0;
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            sum += rows[r].c * oscillators[r].sin() + rows[r].d * oscillators[r].cos();
+            oscillators[r].next();
         }
+        v = sum;
     }
     return g;
 }

@@ -39,9 +39,20 @@ public:
     Oscillator(double frequency, std::int32_t rate, std::int64_t first);
     double sin() const { return s_; }
     double cos() const { return c_; }
-    void next();
+    // Inline: it runs for every row at every frame of every solve.
+    void next() {
+        ++index_;
+        if (++sinceAnchor_ == kAnchorFrames) {
+            anchor();
+            return;
+        }
+        const double s = s_ * rc_ + c_ * rs_;
+        c_ = c_ * rc_ - s_ * rs_;
+        s_ = s;
+    }
 
 private:
+    static constexpr int kAnchorFrames = 4096;
     void anchor();
     double omega_;
     std::int64_t index_;

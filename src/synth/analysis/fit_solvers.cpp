@@ -6,6 +6,14 @@
 
 namespace ondulo {
 
+namespace {
+
+constexpr double kSilentNode = 1e-9;
+// Silent frames in a row from which the rows' sines are started again past them.
+constexpr std::size_t kSilentSkip = 256;
+
+} // namespace
+
 void solve_rows(const std::vector<double>& x, const std::vector<double>& envelope,
                 FitModel& model) {
     const std::size_t m = 2 * model.rows.size();
@@ -20,8 +28,24 @@ void solve_rows(const std::vector<double>& x, const std::vector<double>& envelop
     std::vector<double> b(m);
     double* g = gram.data();
     const auto n = static_cast<std::size_t>(model.frames());
+    std::size_t shortSilence = 0; // the end of a silent stretch too short to skip
     for (std::size_t i = 0; i < n; ++i) {
         const double e = envelope[i];
+        if (e == 0 && i >= shortSilence) {
+            // A silent stretch (a struck sound is silent for most of its length): the sines
+            // started again where it ends rather than turned through it.
+            std::size_t end = i;
+            while (end < n && envelope[end] == 0)
+                ++end;
+            shortSilence = end;
+            if (end - i >= kSilentSkip) {
+                for (std::size_t r = 0; r < oscillators.size(); ++r)
+                    oscillators[r] = Oscillator(model.rows[r].frequency, model.rate,
+                                                static_cast<std::int64_t>(end));
+                i = end - 1;
+                continue;
+            }
+        }
         if (e != 0) {
             for (std::size_t r = 0; r < oscillators.size(); ++r) {
                 b[2 * r] = e * oscillators[r].sin();
@@ -96,8 +120,11 @@ double solve_envelope(const std::vector<double>& x, const std::vector<double>& c
     }
     if (top <= 0)
         return 1;
+    // A node a billionth of the top is silence: left at zero, the frames under it cost the
+    // rows' solve nothing (a struck sound's envelope is zero for most of its length, and the
+    // tridiagonal solve would leave its nodes there tiny rather than zero).
     for (double& v : model.nodes)
-        v /= top;
+        v = v / top < kSilentNode ? 0 : v / top;
     for (FitRow& row : model.rows) {
         row.c *= top * sign;
         row.d *= top * sign;

@@ -29,7 +29,8 @@ constexpr double kLeastGain = 1e-4;
 constexpr double kPolishRms = 40;
 // The splits between envelope and rows re-made and compared, the likeliest first.
 constexpr std::size_t kSplitsTried = 8;
-// The splits given whole-number steps, at most, where rounding alone stands in the way.
+// The splits given whole-number steps, at most, where rounding alone stands in the way. (At
+// 8 bits every split is: rounding leaves the right one no nearer than the others.)
 constexpr std::size_t kPolishedSplits = 3;
 // Rounding leaves each term within half a step: below this the fit of a 16-bit sound is as
 // near as any. (An 8-bit step is a per cent of full scale, as large as a quiet row: there the
@@ -50,6 +51,11 @@ constexpr int kMostRefused = 10;
 // follows the waveform of the rows not yet there); this far beyond, a row only cancels
 // another, or the envelope divides by a slow sine.
 constexpr double kFarBeyond = 2;
+// A new row this near another (Hz) is tried at its mirror too.
+constexpr double kMirrorWithin = 30;
+// Rows a hertz beside others tried, at most, and the share of what is left they must leave.
+constexpr int kMostCompanions = 3;
+constexpr double kCompanionTakes = 0.5;
 // Below this share of tone in what is left, the rest is noise.
 constexpr double kLeastTone = 0.5;
 // Below this SNR, most of the sound is left out.
@@ -95,11 +101,21 @@ private:
         if (progress_ && !progress_(fraction))
             throw Stopped{};
     }
+    // `fraction` of the part of the work under way (the first fit, or a second).
+    void reportPart(double fraction) { report(span_.first + span_.second * fraction); }
     void firstEnvelope();
     double residue(const std::vector<double>& carrier);
     double steps(int count);
     bool addRow();
     bool withinRange(double beyond) const;
+    bool taken(double frequency) const {
+        return std::any_of(model_.rows.begin(), model_.rows.end(),
+                           [frequency](const FitRow& row) { return row.frequency == frequency; });
+    }
+    double findRows(bool envelopeAlong);
+    SoundFit settle();
+    double mirrorRow(const FitModel& before, double left);
+    double addCompanions(double left);
     double refineFrequencies(double left, int most = kRefineSolves);
     void restore(const FitModel& model);
     bool pitchMoving() const;
@@ -131,6 +147,8 @@ private:
     FitModel model_;
     std::vector<double> refused_; ///< frequencies not tried again: rows out of range or idle
     bool beyondFull_ = false;     ///< the sound itself went beyond full scale: wrapped or clipped
+    bool envelopeAlong_ = false;  ///< frequencies are tried with the envelope solved again
+    std::pair<double, double> span_{0, 1}; ///< where the part under way starts, and its share
     std::vector<double> envelope_;
     std::vector<double> residue_;
     double energy_ = 0;  ///< of the sums the model fits
@@ -167,49 +185,29 @@ SoundFit Fitter::run() {
     beyondFull_ = wentBeyondFull(input_.samples, full_scale(input_.bits));
 
     report(0);
-    firstEnvelope();
-    residue_ = x_;
-    double left = energy_;
-    int idle = 0; // rows in a row that took next to nothing
-    while (static_cast<int>(model_.rows.size()) < maxRows_ && left > 0) {
-        const FitModel before = model_;
-        if (!addRow())
-            break;
-        const double now = steps(kStepsPerRow);
-        if (!withinRange(kFarBeyond)) {
-            // Rows that only cancel each other out (or an envelope that divides by a slow
-            // sine) make the sound from levels no settings mean: that row is not taken.
-            refused_.push_back(model_.rows.back().frequency);
-            restore(before);
-            if (static_cast<int>(refused_.size()) >= kMostRefused)
-                break;
-            continue;
-        }
-        const double rms = std::sqrt(now / static_cast<double>(x_.size()));
-        report(0.8 * static_cast<double>(model_.rows.size()) / maxRows_);
-        if (now > left * (1 - kLeastGain)) {
-            // It took next to nothing: a peak of what rounding left (a strong row's harmonics
-            // at 8 bits), or the sound has no more rows in it.
-            refused_.push_back(model_.rows.back().frequency);
-            restore(before);
-            if (++idle >= kMostIdle)
-                break;
-            continue;
-        }
-        idle = 0;
-        // A row a hertz off makes the next rows make up for it: each set right as it comes,
-        // two tries a row.
-        left = model_.rows.size() >= 2
-                   ? refineFrequencies(now, 2 * static_cast<int>(model_.rows.size()))
-                   : now;
-        if (input_.bits == 16 && rms < kRoundingRms)
-            break;
+    findRows(false);
+    SoundFit best = settle();
+    // At 16 bits a fit that is not exact may hold a row a hertz off that the envelope made up
+    // for: the rows found again, the envelope solved along with each frequency tried, and the
+    // nearer of the two kept. (The progress goes on from where the first left it.)
+    if (input_.bits == 16 && !(std::isinf(best.snrDb) && best.snrDb > 0)) {
+        span_ = {0.9, 0.05 / 0.9};
+        findRows(true);
+        SoundFit again = settle();
+        if (again.snrDb > best.snrDb)
+            best = std::move(again);
     }
-    const double settled = steps(kFinalSteps);
-    if (std::sqrt(settled / static_cast<double>(x_.size())) >= kRoundingRms) {
-        refineFrequencies(settled);
-        steps(kFinalSteps);
-    }
+    const std::vector<double> bestMade = remake(best.sound);
+    report(0.95);
+    best.exact = std::isinf(best.snrDb) && best.snrDb > 0;
+    best.shortfalls = best.exact ? FitShortfalls{} : shortfalls(bestMade);
+    report(1);
+    return best;
+}
+
+// The model brought within range, rounded to settings and a picture by each split worth
+// trying, and given whole-number steps: the nearest to the file.
+SoundFit Fitter::settle() {
     // The rows that leave the range, the strongest first, go; the rest fit again.
     while (!withinRange(kFarBeyond) && !model_.rows.empty()) {
         const auto strongest = std::max_element(
@@ -219,7 +217,7 @@ SoundFit Fitter::run() {
         model_.rows.erase(strongest);
         steps(kFinalSteps);
     }
-    report(0.85);
+    reportPart(0.85);
 
     // The splits between envelope and rows, checked by the synthesis, the nearest first. A
     // split whose rows add up beyond full scale, where the sound itself never went beyond it,
@@ -241,7 +239,7 @@ SoundFit Fitter::run() {
     std::stable_sort(splits.begin(), splits.end(), [](const Split& a, const Split& b) {
         return std::pair{!a.wraps, a.snrDb} > std::pair{!b.wraps, b.snrDb};
     });
-    report(0.9);
+    reportPart(0.9);
     SoundFit best;
     best.sound = splits.front().sound;
     best.snrDb = splits.front().snrDb;
@@ -250,7 +248,8 @@ SoundFit Fitter::run() {
     // and they take the longest). Where it does, the next splits too, while none is exact: at
     // 8 bits the nearest before the steps may not be the one they make exact.
     const bool near = rmsApart(best.snrDb) < kPolishRms;
-    for (std::size_t k = 0; k < splits.size() && k < (near ? kPolishedSplits : 1); ++k) {
+    const std::size_t polished = input_.bits == 8 ? splits.size() : kPolishedSplits;
+    for (std::size_t k = 0; k < splits.size() && k < (near ? polished : 1); ++k) {
         if (std::isinf(best.snrDb) || splits[k].wraps ||
             (k > 0 && rmsApart(splits[k].snrDb) >= kPolishRms))
             break;
@@ -263,12 +262,120 @@ SoundFit Fitter::run() {
             best.snrDb = snr;
         }
     }
-    const std::vector<double> bestMade = remake(best.sound);
-    report(0.95);
-    best.exact = std::isinf(best.snrDb) && best.snrDb > 0;
-    best.shortfalls = best.exact ? FitShortfalls{} : shortfalls(bestMade);
-    report(1);
     return best;
+}
+
+// Rows added one at a time at the strongest peak left, each set right as it comes, until they
+// take nothing more or the rest is rounding; returns what the rows and envelope leave.
+// `envelopeAlong`: the envelope is solved again with each frequency tried.
+double Fitter::findRows(bool envelopeAlong) {
+    model_.rows.clear();
+    refused_.clear();
+    envelopeAlong_ = envelopeAlong;
+    firstEnvelope();
+    residue_ = x_;
+    double left = energy_;
+    int idle = 0; // rows in a row that took next to nothing
+    while (static_cast<int>(model_.rows.size()) < maxRows_ && left > 0) {
+        const FitModel before = model_;
+        if (!addRow())
+            break;
+        const double now = mirrorRow(before, steps(kStepsPerRow));
+        if (!withinRange(kFarBeyond)) {
+            // Rows that only cancel each other out (or an envelope that divides by a slow
+            // sine) make the sound from levels no settings mean: that row is not taken.
+            refused_.push_back(model_.rows.back().frequency);
+            restore(before);
+            if (static_cast<int>(refused_.size()) >= kMostRefused)
+                break;
+            continue;
+        }
+        const double rms = std::sqrt(now / static_cast<double>(x_.size()));
+        reportPart(0.8 * static_cast<double>(model_.rows.size()) / maxRows_);
+        if (now > left * (1 - kLeastGain)) {
+            // It took next to nothing: a peak of what rounding left (a strong row's harmonics
+            // at 8 bits), or the sound has no more rows in it.
+            refused_.push_back(model_.rows.back().frequency);
+            restore(before);
+            if (++idle >= kMostIdle)
+                break;
+            continue;
+        }
+        idle = 0;
+        // A row a hertz off makes the next rows make up for it: each set right as it comes,
+        // two tries a row.
+        left = model_.rows.size() >= 2
+                   ? refineFrequencies(now, 2 * static_cast<int>(model_.rows.size()))
+                   : now;
+        if (input_.bits == 16 && rms < kRoundingRms)
+            break;
+    }
+    addCompanions(steps(kFinalSteps));
+    const double settled = steps(kFinalSteps);
+    if (std::sqrt(settled / static_cast<double>(x_.size())) < kRoundingRms)
+        return settled;
+    refineFrequencies(settled);
+    return steps(kFinalSteps);
+}
+
+// Two rows a few hertz apart beat, and the envelope follows the beat: what the first leaves
+// then peaks on its other side, at the mirror of the second. A row that comes near another
+// is tried at its mirror too (`before`: the model without it); the nearer fit is kept.
+double Fitter::mirrorRow(const FitModel& before, double left) {
+    const double f = model_.rows.back().frequency;
+    const auto nearest = std::min_element(
+        model_.rows.begin(), model_.rows.end() - 1, [f](const FitRow& a, const FitRow& b) {
+            return std::abs(a.frequency - f) < std::abs(b.frequency - f);
+        });
+    if (nearest == model_.rows.end() - 1 || std::abs(nearest->frequency - f) > kMirrorWithin)
+        return left;
+    const double mirror = 2 * nearest->frequency - f;
+    if (mirror < 1 || mirror * 2 >= model_.rate || taken(mirror))
+        return left;
+    const FitModel first = model_;
+    FitModel mirrored = before;
+    mirrored.rows.push_back({mirror, 0, 0});
+    restore(mirrored);
+    const double other = steps(kStepsPerRow);
+    if (other < left)
+        return other;
+    restore(first);
+    return left;
+}
+
+// Two rows a hertz apart beat once or twice over the sound: the envelope follows the beat so
+// closely that what the first leaves shows no peak for the second. Where the rows leave more
+// than rounding, a companion a hertz either side of each row is tried, and the one that takes
+// most is kept while it takes at least half of what is left.
+double Fitter::addCompanions(double left) {
+    for (int added = 0;
+         added < kMostCompanions && static_cast<int>(model_.rows.size()) < maxRows_ &&
+         std::sqrt(left / static_cast<double>(x_.size())) >= kRoundingRms;
+         ++added) {
+        const FitModel base = model_;
+        FitModel best = base;
+        double bestLeft = left;
+        for (const FitRow& row : base.rows)
+            for (const double f : {row.frequency - 1, row.frequency + 1}) {
+                if (f < 1 || f * 2 >= model_.rate || taken(f))
+                    continue;
+                FitModel trial = base;
+                trial.rows.push_back({f, 0, 0});
+                restore(trial);
+                const double now = steps(kStepsPerRow);
+                if (now < bestLeft && withinRange(kFarBeyond)) {
+                    bestLeft = now;
+                    best = model_;
+                }
+            }
+        if (!(bestLeft < left * kCompanionTakes)) {
+            restore(base);
+            break;
+        }
+        restore(best);
+        left = steps(kFinalSteps);
+    }
+    return left;
 }
 
 // A first envelope: each node the loudness of the frames it ends, which the rows then fit.
@@ -356,9 +463,11 @@ bool Fitter::withinRange(double beyond) const {
     });
 }
 
-// Each row's frequency moved a hertz at a time, either way, while the rows (solved again, the
-// envelope held) leave less: the peaks of partials near each other under a short envelope (a
-// struck sound's) lie between their frequencies, and the first choice may be a hertz off.
+// Each row's frequency moved a hertz at a time, either way, while the rows (solved again) leave
+// less: the peaks of partials near each other under a short envelope (a struck sound's) lie
+// between their frequencies, and the first choice may be a hertz off. With `envelopeAlong_`,
+// the envelope is solved again with each try: held, it has followed the first choice's error,
+// and the right frequency under it may leave more.
 double Fitter::refineFrequencies(double left, int most) {
     int solves = 0;
     for (int pass = 0; pass < kRefinePasses && solves < most; ++pass) {
@@ -367,17 +476,20 @@ double Fitter::refineFrequencies(double left, int most) {
             for (const double step : {-1.0, 1.0})
                 for (;;) {
                     const double f = model_.rows[r].frequency + step;
-                    if (solves++ >= most || f < 1 || f * 2 >= model_.rate ||
-                        std::any_of(model_.rows.begin(), model_.rows.end(),
-                                    [f](const FitRow& row) { return row.frequency == f; }))
+                    if (solves++ >= most || f < 1 || f * 2 >= model_.rate || taken(f))
                         break;
                     const FitModel kept = model_;
                     model_.rows[r].frequency = f;
-                    solve_rows(x_, envelope_, model_);
-                    const double now = residue(model_.carrier());
-                    report(reached_);
+                    double now = 0;
+                    if (envelopeAlong_) {
+                        now = steps(kStepsPerRow);
+                    } else {
+                        solve_rows(x_, envelope_, model_);
+                        now = residue(model_.carrier());
+                        report(reached_);
+                    }
                     if (!(now < left * (1 - kLeastGain))) {
-                        model_ = kept;
+                        restore(kept);
                         break;
                     }
                     left = now;
