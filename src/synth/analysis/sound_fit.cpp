@@ -189,8 +189,11 @@ SoundFit Fitter::run() {
     SoundFit best = settle();
     // At 16 bits a fit that is not exact may hold a row a hertz off that the envelope made up
     // for: the rows found again, the envelope solved along with each frequency tried, and the
-    // nearer of the two kept. (The progress goes on from where the first left it.)
-    if (input_.bits == 16 && !(std::isinf(best.snrDb) && best.snrDb > 0)) {
+    // nearer of the two kept — where the file is as long as the synthesis makes its seconds,
+    // since only then can it come back exact. (The progress goes on from where the first left
+    // it.)
+    const bool synthesisLength = plan && plan->frames == length;
+    if (input_.bits == 16 && synthesisLength && !(std::isinf(best.snrDb) && best.snrDb > 0)) {
         span_ = {0.9, 0.05 / 0.9};
         findRows(true);
         SoundFit again = settle();
