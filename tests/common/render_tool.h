@@ -18,7 +18,9 @@ struct Run {
 inline Run render(const QStringList& args) {
     QProcess process;
     process.start(ONDULO_RENDER, args);
-    process.waitForFinished(60000);
+    // An analysis of a few seconds takes a second or two, but some forty under the address
+    // sanitiser, beside the other tests.
+    process.waitForFinished(180000);
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
