@@ -313,8 +313,7 @@ double Fitter::findRows(bool envelopeAlong) {
         if (input_.bits == 16 && rms < kRoundingRms)
             break;
     }
-    addCompanions(steps(kFinalSteps));
-    const double settled = steps(kFinalSteps);
+    const double settled = addCompanions(steps(kFinalSteps));
     if (std::sqrt(settled / static_cast<double>(x_.size())) < kRoundingRms)
         return settled;
     refineFrequencies(settled);
@@ -492,7 +491,11 @@ double Fitter::refineFrequencies(double left, int most) {
                         report(reached_);
                     }
                     if (!(now < left * (1 - kLeastGain))) {
-                        restore(kept);
+                        // Held, the envelope is as it was; what is left is worked out anew.
+                        if (envelopeAlong_)
+                            restore(kept);
+                        else
+                            model_ = kept;
                         break;
                     }
                     left = now;
