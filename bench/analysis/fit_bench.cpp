@@ -155,7 +155,13 @@ void roundTrips(const char* what, int count, const std::function<ExploredSound(i
             int fittedTop = 0;
             for (const int level : fit->sound.levels)
                 fittedTop = std::max(fittedTop, level);
-            std::fprintf(stderr, "  highest level %d, fitted %d\n", top, fittedTop);
+            std::fprintf(stderr, "  highest level %d, fitted %d; columns apart (made/fitted):", top,
+                         fittedTop);
+            int apart = 0;
+            for (std::size_t c = 0; c < original.levels.size(); ++c)
+                if (original.levels[c] != fit->sound.levels[c] && ++apart <= 12)
+                    std::fprintf(stderr, " %zu:%d/%d", c, original.levels[c], fit->sound.levels[c]);
+            std::fprintf(stderr, apart > 12 ? " … %d in all\n" : "\n", apart);
         }
     }
     std::sort(others.begin(), others.end());

@@ -10,12 +10,14 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <span>
 
 namespace ondulo {
 
 namespace {
 
-constexpr int kPasses = 3;
+// Passes over the levels and rows, at most: each goes on while the one before left less.
+constexpr int kPasses = 8;
 constexpr int kWidestMove = 4;
 constexpr std::size_t kChunk = 8192;
 
@@ -80,8 +82,8 @@ private:
                 }
     }
 
-    // Columns [from, to) by one up or down, column `from + odd` (if any) the other way, where
-    // that helps.
+    // Columns [from, to) by one up or down (a column alone by up to three), column `from + odd`
+    // (if any) the other way, where that helps.
     bool moveLevels(int from, int to, int odd) {
         const std::int64_t per = plan_.samplesPerNode;
         const std::int64_t first = from * per;
@@ -91,7 +93,13 @@ private:
         for (int k = from; k < to; ++k)
             kept[static_cast<std::size_t>(k - from)] = sound_.levels[static_cast<std::size_t>(k)];
         const double best = error(first, count);
-        for (const int step : {-1, 1}) {
+        // A column alone is moved by up to three levels: at 8 bits a node a step off may leave
+        // no less than where it was, where two steps make the sound exact.
+        static constexpr std::array kAlone{-1, 1, -2, 2, -3, 3};
+        static constexpr std::array kTogether{-1, 1};
+        const std::span<const int> steps =
+            to - from == 1 ? std::span<const int>(kAlone) : std::span<const int>(kTogether);
+        for (const int step : steps) {
             bool changed = false;
             for (int k = from; k < to; ++k) {
                 const int by = k - from == odd ? -step : step;

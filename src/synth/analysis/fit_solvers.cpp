@@ -3,6 +3,7 @@
 #include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace ondulo {
 
@@ -14,9 +15,12 @@ constexpr std::size_t kSilentSkip = 256;
 
 } // namespace
 
-void solve_rows(const std::vector<double>& x, const std::vector<double>& envelope,
-                FitModel& model) {
-    const std::size_t m = 2 * model.rows.size();
+void solve_rows(const std::vector<double>& x, const std::vector<double>& envelope, FitModel& model,
+                double glide) {
+    // Each row's c and d, and with a glide its frequency's change too: the sound's slope along
+    // it, e t (c cos - d sin) with t the frame's time, taken at the rows as they are.
+    const std::size_t per = glide > 0 ? 3 : 2;
+    const std::size_t m = per * model.rows.size();
     if (m == 0)
         return;
     Eigen::MatrixXd gram =
@@ -28,6 +32,7 @@ void solve_rows(const std::vector<double>& x, const std::vector<double>& envelop
     std::vector<double> b(m);
     double* g = gram.data();
     const auto n = static_cast<std::size_t>(model.frames());
+    const double radiansPerFrame = 2 * std::numbers::pi / model.rate;
     std::size_t shortSilence = 0; // the end of a silent stretch too short to skip
     for (std::size_t i = 0; i < n; ++i) {
         const double e = envelope[i];
@@ -47,9 +52,13 @@ void solve_rows(const std::vector<double>& x, const std::vector<double>& envelop
             }
         }
         if (e != 0) {
+            const double slope = e * radiansPerFrame * static_cast<double>(i + 1);
             for (std::size_t r = 0; r < oscillators.size(); ++r) {
-                b[2 * r] = e * oscillators[r].sin();
-                b[2 * r + 1] = e * oscillators[r].cos();
+                const double s = oscillators[r].sin(), c = oscillators[r].cos();
+                b[per * r] = e * s;
+                b[per * r + 1] = e * c;
+                if (per == 3)
+                    b[per * r + 2] = slope * (model.rows[r].c * c - model.rows[r].d * s);
             }
             const double xi = x[i];
             for (std::size_t a = 0; a < m; ++a) {
@@ -63,15 +72,24 @@ void solve_rows(const std::vector<double>& x, const std::vector<double>& envelop
         for (Oscillator& o : oscillators)
             o.next();
     }
-    const Eigen::MatrixXd full = gram.selfadjointView<Eigen::Upper>();
+    Eigen::MatrixXd full = gram.selfadjointView<Eigen::Upper>();
+    // The frequencies' changes held back (a step on a slope taken at one point).
+    if (per == 3)
+        for (std::size_t r = 0; r < model.rows.size(); ++r) {
+            const auto k = static_cast<Eigen::Index>(per * r + 2);
+            full(k, k) *= 1 + glide;
+        }
     // A row the envelope never lets sound, or two rows alike, leave the system singular: a
     // little ridge keeps the solution small there.
     const double ridge = 1e-12 * std::max(full.diagonal().maxCoeff(), 1.0);
     const Eigen::VectorXd coefficients =
         (full + ridge * Eigen::MatrixXd::Identity(full.rows(), full.cols())).ldlt().solve(rhs);
     for (std::size_t r = 0; r < model.rows.size(); ++r) {
-        model.rows[r].c = coefficients[static_cast<Eigen::Index>(2 * r)];
-        model.rows[r].d = coefficients[static_cast<Eigen::Index>(2 * r + 1)];
+        FitRow& row = model.rows[r];
+        row.c = coefficients[static_cast<Eigen::Index>(per * r)];
+        row.d = coefficients[static_cast<Eigen::Index>(per * r + 1)];
+        if (per == 3)
+            row.frequency += coefficients[static_cast<Eigen::Index>(per * r + 2)];
     }
 }
 

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 
 namespace ondulo {
 
@@ -56,12 +57,25 @@ constexpr double kMirrorWithin = 30;
 // Rows a hertz beside others tried, at most, and the share of what is left they must leave.
 constexpr int kMostCompanions = 3;
 constexpr double kCompanionTakes = 0.5;
+// The frequencies' glide: its first damping, the most steps, the damping at which it stops.
+constexpr double kFirstGlide = 1e-2;
+constexpr int kGlideSteps = 60;
+constexpr double kStiffestGlide = 1e6;
+// Rows added or left out after the polish, at most, and the level of a row that may go.
+constexpr int kMostCompletions = 3;
+constexpr int kSmallRow = 3;
+// Rows exchanged, at most.
+constexpr int kMostExchanges = 3;
 // Below this share of tone in what is left, the rest is noise.
 constexpr double kLeastTone = 0.5;
 // Below this SNR, most of the sound is left out.
 constexpr double kLittleFitsDb = 6;
 
 struct Stopped {};
+
+bool isExact(const SoundFit& fit) {
+    return std::isinf(fit.snrDb) && fit.snrDb > 0;
+}
 
 // The rows in use whose level came to nothing left out, the rest moved up.
 void dropSilentRows(SampleSettings& s) {
@@ -117,6 +131,10 @@ private:
     double mirrorRow(const FitModel& before, double left);
     double addCompanions(double left);
     double refineFrequencies(double left, int most = kRefineSolves);
+    double glide(double left);
+    void completeRows(SoundFit& best);
+    std::optional<Harmonic> missingRow(const ExploredSound& sound) const;
+    double exchange(double left);
     void restore(const FitModel& model);
     bool pitchMoving() const;
     // The strength of `frequency` in the sound's `count` frames from `first`.
@@ -187,22 +205,29 @@ SoundFit Fitter::run() {
     report(0);
     findRows(false);
     SoundFit best = settle();
-    // At 16 bits a fit that is not exact may hold a row a hertz off that the envelope made up
-    // for: the rows found again, the envelope solved along with each frequency tried, and the
-    // nearer of the two kept — where the file is as long as the synthesis makes its seconds,
-    // since only then can it come back exact. (The progress goes on from where the first left
-    // it.)
+    // At 16 bits a fit that is not exact may hold rows a hertz or two off, with small rows
+    // making up for them: the frequencies glided and rows exchanged; where that is not exact
+    // either, the rows found again with the envelope solved along with each frequency tried,
+    // and glided. The nearest fit is kept. Only where the file is as long as the synthesis
+    // makes its seconds, since only then can it come back exact. (The progress goes on from
+    // where the first fit left it.)
     const bool synthesisLength = plan && plan->frames == length;
-    if (input_.bits == 16 && synthesisLength && !(std::isinf(best.snrDb) && best.snrDb > 0)) {
-        span_ = {0.9, 0.05 / 0.9};
-        findRows(true);
+    const auto fitAgain = [&](bool findAgain, double from) {
+        if (input_.bits != 16 || !synthesisLength || isExact(best))
+            return;
+        span_ = {from, 0.025 / 0.9};
+        if (findAgain)
+            findRows(true);
+        exchange(glide(steps(kFinalSteps)));
         SoundFit again = settle();
         if (again.snrDb > best.snrDb)
             best = std::move(again);
-    }
+    };
+    fitAgain(false, 0.9);
+    fitAgain(true, 0.925);
     const std::vector<double> bestMade = remake(best.sound);
     report(0.95);
-    best.exact = std::isinf(best.snrDb) && best.snrDb > 0;
+    best.exact = isExact(best);
     best.shortfalls = best.exact ? FitShortfalls{} : shortfalls(bestMade);
     report(1);
     return best;
@@ -265,7 +290,91 @@ SoundFit Fitter::settle() {
             best.snrDb = snr;
         }
     }
+    if (near && !isExact(best))
+        completeRows(best);
     return best;
+}
+
+// What the synthesis of a near fit leaves holds no rounding of the rows it has: a row too
+// quiet to stand above the rounding of the loud ones (an 8-bit row of a per cent or two)
+// stands out there. A row is added at its strongest peak, or a row of a few per cent left
+// out, whichever the polished result comes nearest by, while it comes nearer.
+void Fitter::completeRows(SoundFit& best) {
+    for (int k = 0; k < kMostCompletions && !isExact(best); ++k) {
+        const SampleSettings& s = best.sound.settings;
+        std::vector<ExploredSound> tries;
+        for (int r = 0; r < rows_counted(s); ++r)
+            if (s.Harmonics[static_cast<std::size_t>(r)].Amplitude <= kSmallRow) {
+                ExploredSound without = best.sound;
+                without.settings.Harmonics[static_cast<std::size_t>(r)].Amplitude = 0;
+                dropSilentRows(without.settings);
+                tries.push_back(without);
+            }
+        if (rows_counted(s) < SampleSettings::kRows)
+            if (const std::optional<Harmonic> row = missingRow(best.sound)) {
+                ExploredSound with = best.sound;
+                with.settings.Harmonics[static_cast<std::size_t>(rows_counted(s))] = *row;
+                ++with.settings.HarmonicCount;
+                tries.push_back(with);
+            }
+        bool nearer = false;
+        for (ExploredSound& sound : tries) {
+            polish_fit(sound, input_.samples, true, [this] { report(reached_); });
+            dropSilentRows(sound.settings);
+            const double snr = snr_db(input_.samples, remake(sound));
+            if (snr > best.snrDb) {
+                best.sound = sound;
+                best.snrDb = snr;
+                nearer = true;
+            }
+        }
+        if (!nearer)
+            break;
+    }
+}
+
+// The row at the strongest peak of what the synthesis of `sound` leaves (at the whole hertz
+// near it that takes most), its level and phase under the sound's own envelope; none where
+// nothing is left or the row rounds to nothing.
+std::optional<Harmonic> Fitter::missingRow(const ExploredSound& sound) const {
+    const SampleSettings& s = sound.settings;
+    const std::vector<double> made = remake(sound);
+    std::vector<double> left(x_.size(), 0.0);
+    for (std::size_t i = 0; i < input_.samples.size() && i < made.size(); ++i)
+        left[i] = input_.samples[i] - made[i];
+    std::vector<double> taken;
+    for (int r = 0; r < rows_counted(s); ++r)
+        taken.push_back(s.Harmonics[static_cast<std::size_t>(r)].Frequency);
+    const std::vector<double> peaks = spectrum_peaks(left, input_.rate, 1, taken);
+    if (peaks.empty())
+        return std::nullopt;
+    // The envelope in samples: a row's c and d under it are its level over 100.
+    FitModel model = model_;
+    const EnvelopeNodes nodes = envelope_nodes(sound.levels, input_.bits);
+    for (int k = 0; k < kPictureColumns; ++k)
+        model.nodes[static_cast<std::size_t>(k)] = nodes[k];
+    const std::vector<double> envelope = model.envelope();
+    double bestGain = 0;
+    std::optional<Harmonic> found;
+    for (double f = std::round(peaks.front()) - 1; f <= std::round(peaks.front()) + 1; ++f) {
+        if (f < 1 || f * 2 >= input_.rate ||
+            std::find(taken.begin(), taken.end(), f) != taken.end())
+            continue;
+        const double gain = row_gain(left, envelope, f, input_.rate);
+        if (gain <= bestGain)
+            continue;
+        model.rows = {{f, 0, 0}};
+        solve_rows(left, envelope, model);
+        const FitRow& row = model.rows.front();
+        const double amplitude = std::min(std::round(100 * std::hypot(row.c, row.d)), 100.0);
+        if (amplitude < 1)
+            continue;
+        bestGain = gain;
+        const double degrees = std::atan2(row.d, row.c) * 180 / std::numbers::pi;
+        found = Harmonic{static_cast<std::int32_t>(f), static_cast<std::int32_t>(amplitude),
+                         (static_cast<std::int32_t>(std::round(degrees)) % 360 + 360) % 360, 1};
+    }
+    return found;
 }
 
 // Rows added one at a time at the strongest peak left, each set right as it comes, until they
@@ -506,6 +615,80 @@ double Fitter::refineFrequencies(double left, int most) {
         left = steps(kStepsPerRow);
     }
     return residue(model_.carrier());
+}
+
+// The rows' frequencies let go of whole hertz and moved together, with the envelope solved
+// between the moves, while they leave less; then brought to the nearest whole hertz and
+// settled. Rows a hertz or two off with small rows making up for them are a fit no single
+// move of a hertz improves: moved together, by fractions, they find the rows' own.
+double Fitter::glide(double left) {
+    double damping = kFirstGlide;
+    for (int k = 0; k < kGlideSteps && damping < kStiffestGlide; ++k) {
+        const FitModel kept = model_;
+        solve_rows(x_, envelope_, model_, damping);
+        std::vector<double> carrier = model_.carrier();
+        const double scale = solve_envelope(x_, carrier, model_);
+        for (double& v : carrier)
+            v *= scale;
+        envelope_ = model_.envelope();
+        const double now = residue(carrier);
+        report(reached_);
+        const bool apart =
+            std::all_of(model_.rows.begin(), model_.rows.end(), [&](const FitRow& r) {
+                return r.frequency >= 1 && r.frequency * 2 < model_.rate;
+            });
+        if (apart && now < left) {
+            left = now;
+            damping /= 3;
+        } else {
+            restore(kept);
+            damping *= 10;
+        }
+    }
+    std::vector<double> whole;
+    std::vector<FitRow> rows;
+    for (FitRow row : model_.rows) {
+        row.frequency =
+            std::clamp(std::round(row.frequency), 1.0, std::ceil(model_.rate / 2.0) - 1);
+        // Two rows come to one hertz: one row.
+        if (std::find(whole.begin(), whole.end(), row.frequency) != whole.end())
+            continue;
+        whole.push_back(row.frequency);
+        rows.push_back(row);
+    }
+    model_.rows = rows;
+    return steps(kFinalSteps);
+}
+
+// The weakest row taken out and a row put in at the strongest peak then left, frequencies
+// glided again, while that leaves less: a row the glide found no use for (a small one making
+// up for a row not found) gives its place to one it missed.
+double Fitter::exchange(double left) {
+    refused_.clear();
+    for (int k = 0; k < kMostExchanges && model_.rows.size() > 1; ++k) {
+        const FitModel before = model_;
+        if (static_cast<int>(model_.rows.size()) >= maxRows_) {
+            const auto weakest = std::min_element(
+                model_.rows.begin(), model_.rows.end(), [](const FitRow& a, const FitRow& b) {
+                    return std::hypot(a.c, a.d) < std::hypot(b.c, b.d);
+                });
+            refused_.push_back(weakest->frequency);
+            model_.rows.erase(weakest);
+            restore(model_);
+            steps(kStepsPerRow);
+        }
+        if (!addRow()) {
+            restore(before);
+            break;
+        }
+        const double now = glide(steps(kStepsPerRow));
+        if (!(now < left * (1 - kLeastGain)) || !withinRange(kFarBeyond)) {
+            restore(before);
+            break;
+        }
+        left = now;
+    }
+    return left;
 }
 
 // Back to `model`: its envelope and what it leaves.
