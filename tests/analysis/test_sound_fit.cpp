@@ -3,6 +3,7 @@
 #include "synth/analysis/sound_fit.h"
 #include "synth/explore/envelope_shapes.h"
 #include "synth/explore/explore_random.h"
+#include "synth/explore/sound_explorer.h"
 #include "synth/sound_plan.h"
 #include "synth/synthesizer.h"
 
@@ -74,6 +75,17 @@ EnvelopeLevels struck(double decay, int depth, std::uint64_t seed) {
     return levels;
 }
 
+// The `nth` sound (from 0) randomise makes in `category` from `seed`.
+ExploredSound randomised(SoundCategory category, std::uint64_t seed, int nth) {
+    ExploreRandom random(seed);
+    ExploredSound sound;
+    for (int k = 0; k <= nth; ++k) {
+        sound.settings = first_start_settings();
+        randomise(sound, category, {}, random);
+    }
+    return sound;
+}
+
 } // namespace
 
 namespace ondulo {
@@ -139,6 +151,24 @@ void TestSoundFit::roundTripIsExact_data() {
         << pulses(3, 0.2, 100);
     QTest::newRow("8-bit mono, two rows, a swell")
         << settingsOf(8, 1, 11025, 3, {{300, 50, 0, 1}, {750, 40, 123, 1}}) << swell(0.6, 90);
+    // Struck sounds of up to ten modes under 30-100 ms: rows a hertz or two off, with small
+    // rows making up for them, are a fit no move of one row by a hertz improves.
+    for (const int nth : {7, 26}) {
+        const ExploredSound hit = randomised(SoundCategory::Hit, 1, nth);
+        QTest::addRow("16-bit, randomise's struck sound %d", nth) << hit.settings << hit.levels;
+    }
+    // At 8 bits a column two levels off is nearer than one level off; a row of a per cent
+    // stands no higher than the rounding of the loud rows.
+    QTest::newRow("8-bit mono, two rows, a column two levels off")
+        << settingsOf(8, 1, 11025, 1, {{4360, 26, 108, 1}, {1232, 13, 241, 1}}) << swell(0.68, 100);
+    QTest::newRow("8-bit mono, six rows, one of a per cent") << settingsOf(8, 1, 11025, 1,
+                                                                           {{1536, 6, 40, 1},
+                                                                            {5446, 1, 233, 1},
+                                                                            {2822, 18, 232, 1},
+                                                                            {3029, 14, 78, 1},
+                                                                            {1852, 19, 143, 1},
+                                                                            {1810, 2, 64, 1}})
+                                                             << attack_decay(0.086, 0.85, 100);
 }
 
 // A sound the synthesis made is fitted to settings and a picture that make it again, byte
