@@ -12,6 +12,8 @@ namespace {
 constexpr double kSilentNode = 1e-9;
 // Silent frames in a row from which the rows' sines are started again past them.
 constexpr std::size_t kSilentSkip = 256;
+// Frames whose terms are added to the rows' normal equations together.
+constexpr Eigen::Index kBlockFrames = 256;
 
 } // namespace
 
@@ -23,14 +25,25 @@ void solve_rows(const std::vector<double>& x, const std::vector<double>& envelop
     const std::size_t m = per * model.rows.size();
     if (m == 0)
         return;
-    Eigen::MatrixXd gram =
-        Eigen::MatrixXd::Zero(static_cast<Eigen::Index>(m), static_cast<Eigen::Index>(m));
-    Eigen::VectorXd rhs = Eigen::VectorXd::Zero(static_cast<Eigen::Index>(m));
+    const auto size = static_cast<Eigen::Index>(m);
+    Eigen::MatrixXd gram = Eigen::MatrixXd::Zero(size, size);
+    Eigen::VectorXd rhs = Eigen::VectorXd::Zero(size);
     std::vector<Oscillator> oscillators;
     for (const FitRow& row : model.rows)
         oscillators.emplace_back(row.frequency, model.rate, 0);
-    std::vector<double> b(m);
-    double* g = gram.data();
+    // The sounding frames' terms gathered a block at a time, each block added to the normal
+    // equations as one product.
+    Eigen::MatrixXd terms(size, kBlockFrames);
+    Eigen::VectorXd samples(kBlockFrames);
+    Eigen::Index gathered = 0;
+    const auto addBlock = [&] {
+        if (gathered == 0)
+            return;
+        const auto block = terms.leftCols(gathered);
+        gram.selfadjointView<Eigen::Upper>().rankUpdate(block);
+        rhs.noalias() += block * samples.head(gathered);
+        gathered = 0;
+    };
     const auto n = static_cast<std::size_t>(model.frames());
     const double radiansPerFrame = 2 * std::numbers::pi / model.rate;
     std::size_t shortSilence = 0; // the end of a silent stretch too short to skip
@@ -53,6 +66,7 @@ void solve_rows(const std::vector<double>& x, const std::vector<double>& envelop
         }
         if (e != 0) {
             const double slope = e * radiansPerFrame * static_cast<double>(i + 1);
+            double* b = terms.col(gathered).data();
             for (std::size_t r = 0; r < oscillators.size(); ++r) {
                 const double s = oscillators[r].sin(), c = oscillators[r].cos();
                 b[per * r] = e * s;
@@ -60,18 +74,14 @@ void solve_rows(const std::vector<double>& x, const std::vector<double>& envelop
                 if (per == 3)
                     b[per * r + 2] = slope * (model.rows[r].c * c - model.rows[r].d * s);
             }
-            const double xi = x[i];
-            for (std::size_t a = 0; a < m; ++a) {
-                rhs[static_cast<Eigen::Index>(a)] += xi * b[a];
-                const double ba = b[a];
-                double* column = g + a * m; // column a, its upper part
-                for (std::size_t c = 0; c <= a; ++c)
-                    column[c] += ba * b[c];
-            }
+            samples[gathered] = x[i];
+            if (++gathered == kBlockFrames)
+                addBlock();
         }
         for (Oscillator& o : oscillators)
             o.next();
     }
+    addBlock();
     Eigen::MatrixXd full = gram.selfadjointView<Eigen::Upper>();
     // The frequencies' changes held back (a step on a slope taken at one point).
     if (per == 3)

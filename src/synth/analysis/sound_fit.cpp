@@ -209,11 +209,12 @@ SoundFit Fitter::run() {
     // making up for them: the frequencies glided and rows exchanged; where that is not exact
     // either, the rows found again with the envelope solved along with each frequency tried,
     // and glided. The nearest fit is kept. Only where the file is as long as the synthesis
-    // makes its seconds, since only then can it come back exact. (The progress goes on from
-    // where the first fit left it.)
+    // makes its seconds, since only then can it come back exact, and where the first fit
+    // leaves less than a quarter of the sound (noise, a moving pitch: no rows make them). (The
+    // progress goes on from where the first fit left it.)
     const bool synthesisLength = plan && plan->frames == length;
     const auto fitAgain = [&](bool findAgain, double from) {
-        if (input_.bits != 16 || !synthesisLength || isExact(best))
+        if (input_.bits != 16 || !synthesisLength || isExact(best) || best.snrDb < kLittleFitsDb)
             return;
         span_ = {from, 0.025 / 0.9};
         if (findAgain)
@@ -638,8 +639,11 @@ double Fitter::glide(double left) {
                 return r.frequency >= 1 && r.frequency * 2 < model_.rate;
             });
         if (apart && now < left) {
+            const bool settled = left - now <= kSettled * energy_;
             left = now;
             damping /= 3;
+            if (settled)
+                break;
         } else {
             restore(kept);
             damping *= 10;
