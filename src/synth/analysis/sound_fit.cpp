@@ -119,6 +119,7 @@ private:
     void reportPart(double fraction) { report(span_.first + span_.second * fraction); }
     void firstEnvelope();
     double residue(const std::vector<double>& carrier);
+    double step(double glide = 0);
     double steps(int count);
     bool addRow();
     bool withinRange(double beyond) const;
@@ -516,19 +517,27 @@ double Fitter::residue(const std::vector<double>& carrier) {
     return sum;
 }
 
+// One alternating step: the rows with the envelope held (their frequencies too, damped by
+// `glide`, where it is above 0), then the envelope with the rows held; returns the residue's
+// energy.
+double Fitter::step(double glide) {
+    solve_rows(x_, envelope_, model_, glide);
+    std::vector<double> carrier = model_.carrier();
+    // The rows come back scaled as the envelope was: their sum with them.
+    const double scale = solve_envelope(x_, carrier, model_);
+    for (double& v : carrier)
+        v *= scale;
+    envelope_ = model_.envelope();
+    const double now = residue(carrier);
+    report(reached_); // a long sound's steps take a while: a stop is heard between them
+    return now;
+}
+
 // Alternating steps until they settle or `count` are done; returns the residue's energy.
 double Fitter::steps(int count) {
     double before = std::numeric_limits<double>::infinity();
     for (int k = 0; k < count; ++k) {
-        solve_rows(x_, envelope_, model_);
-        std::vector<double> carrier = model_.carrier();
-        // The rows come back scaled as the envelope was: their sum with them.
-        const double scale = solve_envelope(x_, carrier, model_);
-        for (double& v : carrier)
-            v *= scale;
-        envelope_ = model_.envelope();
-        const double now = residue(carrier);
-        report(reached_); // a long sound's steps take a while: a stop is heard between them
+        const double now = step();
         if (std::abs(before - now) <= kSettled * energy_)
             return now;
         before = now;
@@ -626,14 +635,7 @@ double Fitter::glide(double left) {
     double damping = kFirstGlide;
     for (int k = 0; k < kGlideSteps && damping < kStiffestGlide; ++k) {
         const FitModel kept = model_;
-        solve_rows(x_, envelope_, model_, damping);
-        std::vector<double> carrier = model_.carrier();
-        const double scale = solve_envelope(x_, carrier, model_);
-        for (double& v : carrier)
-            v *= scale;
-        envelope_ = model_.envelope();
-        const double now = residue(carrier);
-        report(reached_);
+        const double now = step(damping);
         const bool apart =
             std::all_of(model_.rows.begin(), model_.rows.end(), [&](const FitRow& r) {
                 return r.frequency >= 1 && r.frequency * 2 < model_.rate;
