@@ -1,9 +1,17 @@
 #include "synth/analysis/fit_model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace ondulo {
+
+namespace {
+
+// Silent stretches shorter than this are turned through.
+constexpr std::size_t kShortestSilence = 256;
+
+} // namespace
 
 Oscillator::Oscillator(double frequency, std::int32_t rate, std::int64_t first)
     : omega_(2 * std::numbers::pi * frequency / rate), index_(first + 1) {
@@ -32,21 +40,53 @@ std::vector<double> FitModel::envelope() const {
     return e;
 }
 
-std::vector<double> FitModel::carrier() const {
+std::vector<double> FitModel::carrier(const std::vector<Stretch>& silent) const {
     std::vector<double> g(static_cast<std::size_t>(frames()), 0.0);
     // The rows side by side at each frame: their rotations do not wait on each other.
     std::vector<Oscillator> oscillators;
     for (const FitRow& row : rows)
         oscillators.emplace_back(row.frequency, rate, 0);
-    for (double& v : g) {
+    auto next = silent.begin();
+    for (std::size_t i = 0; i < g.size(); ++i) {
+        if (next != silent.end() && i == next->first) {
+            // Started again past a silent stretch rather than turned through it.
+            i = std::min(next->second, g.size());
+            ++next;
+            for (std::size_t r = 0; r < rows.size(); ++r)
+                oscillators[r] = Oscillator(rows[r].frequency, rate, static_cast<std::int64_t>(i));
+            if (i == g.size())
+                break;
+        }
         double sum = 0;
         for (std::size_t r = 0; r < rows.size(); ++r) {
             sum += rows[r].c * oscillators[r].sin() + rows[r].d * oscillators[r].cos();
             oscillators[r].next();
         }
-        v = sum;
+        g[i] = sum;
     }
     return g;
+}
+
+std::vector<FitModel::Stretch> FitModel::silentStretches(const std::vector<double>& x) const {
+    std::vector<Stretch> stretches;
+    const auto margin = static_cast<std::size_t>(2 * perNode);
+    const std::size_t n = std::min(x.size(), static_cast<std::size_t>(frames()));
+    for (std::size_t i = 0; i < n;) {
+        if (x[i] != 0) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < n && x[end] == 0)
+            ++end;
+        // No margin at the sound's start or end: no frame sounds beyond them.
+        const std::size_t first = i == 0 ? 0 : i + margin;
+        const std::size_t last = end == n ? end : std::max(end, margin) - margin;
+        if (last > first && last - first >= kShortestSilence)
+            stretches.emplace_back(first, last);
+        i = end;
+    }
+    return stretches;
 }
 
 } // namespace ondulo

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace ondulo {
@@ -28,8 +29,15 @@ struct FitModel {
     std::int64_t frames() const { return perNode * kPictureColumns; }
     /// The envelope at every frame.
     std::vector<double> envelope() const;
-    /// The rows' sines added up at every frame (the envelope left out).
-    std::vector<double> carrier() const;
+    /// Frames [first, second).
+    using Stretch = std::pair<std::size_t, std::size_t>;
+    /// The rows' sines added up at every frame (the envelope left out); 0 in the `silent`
+    /// stretches (in order, apart), where the sound is silent and so is the envelope.
+    std::vector<double> carrier(const std::vector<Stretch>& silent = {}) const;
+    /// The stretches where `x` is silent, each short of the frames where it sounds by the
+    /// frames two nodes shape (no node that shapes a sounding frame lies within one); none
+    /// shorter than a few hundred frames.
+    std::vector<Stretch> silentStretches(const std::vector<double>& x) const;
 };
 
 /// Rotating sines: sin and cos of ω (i + 1) for consecutive frames i, by a rotation each frame,

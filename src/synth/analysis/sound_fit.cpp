@@ -170,9 +170,10 @@ private:
     std::pair<double, double> span_{0, 1}; ///< where the part under way starts, and its share
     std::vector<double> envelope_;
     std::vector<double> residue_;
-    double energy_ = 0;  ///< of the sums the model fits
-    double signal_ = 0;  ///< of the file's samples
-    double reached_ = 0; ///< the fraction last reported
+    std::vector<FitModel::Stretch> silent_; ///< where the sound is silent, and so the envelope
+    double energy_ = 0;                     ///< of the sums the model fits
+    double signal_ = 0;                     ///< of the file's samples
+    double reached_ = 0;                    ///< the fraction last reported
 };
 
 SoundFit Fitter::run() {
@@ -199,6 +200,7 @@ SoundFit Fitter::run() {
         x_[i] = input_.samples[i] + offset;
     for (const double v : x_)
         energy_ += v * v;
+    silent_ = model_.silentStretches(x_);
     for (const double v : input_.samples)
         signal_ += v * v;
     beyondFull_ = wentBeyondFull(input_.samples, full_scale(input_.bits));
@@ -522,7 +524,7 @@ double Fitter::residue(const std::vector<double>& carrier) {
 // energy.
 double Fitter::step(double glide) {
     solve_rows(x_, envelope_, model_, glide);
-    std::vector<double> carrier = model_.carrier();
+    std::vector<double> carrier = model_.carrier(silent_);
     // The rows come back scaled as the envelope was: their sum with them.
     const double scale = solve_envelope(x_, carrier, model_);
     for (double& v : carrier)
@@ -606,7 +608,7 @@ double Fitter::refineFrequencies(double left, int most) {
                         now = steps(kStepsPerRow);
                     } else {
                         solve_rows(x_, envelope_, model_);
-                        now = residue(model_.carrier());
+                        now = residue(model_.carrier(silent_));
                         report(reached_);
                     }
                     if (!(now < left * (1 - kLeastGain))) {
@@ -624,7 +626,7 @@ double Fitter::refineFrequencies(double left, int most) {
             break;
         left = steps(kStepsPerRow);
     }
-    return residue(model_.carrier());
+    return residue(model_.carrier(silent_));
 }
 
 // The rows' frequencies let go of whole hertz and moved together, with the envelope solved
@@ -701,7 +703,7 @@ double Fitter::exchange(double left) {
 void Fitter::restore(const FitModel& model) {
     model_ = model;
     envelope_ = model_.envelope();
-    residue(model_.carrier());
+    residue(model_.carrier(silent_));
 }
 
 // The scales worth trying: those of the highest levels at which the nodes and the amplitudes
