@@ -6,13 +6,6 @@
 
 namespace ondulo {
 
-namespace {
-
-// Silent stretches shorter than this are turned through.
-constexpr std::size_t kShortestSilence = 256;
-
-} // namespace
-
 Oscillator::Oscillator(double frequency, std::int32_t rate, std::int64_t first)
     : omega_(2 * std::numbers::pi * frequency / rate), index_(first + 1) {
     rs_ = std::sin(omega_);

@@ -3,6 +3,7 @@
 #include "synth/envelope_nodes.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -39,6 +40,10 @@ struct FitModel {
     /// shorter than a few hundred frames.
     std::vector<Stretch> silentStretches(const std::vector<double>& x) const;
 };
+
+/// Silent frames in a row, at least, from which the rows' sines are started again past them
+/// rather than turned through.
+inline constexpr std::size_t kShortestSilence = 256;
 
 /// Rotating sines: sin and cos of ω (i + 1) for consecutive frames i, by a rotation each frame,
 /// anchored again on std::sin and std::cos every few thousand frames so that no error builds up.

@@ -10,8 +10,6 @@ namespace ondulo {
 namespace {
 
 constexpr double kSilentNode = 1e-9;
-// Silent frames in a row from which the rows' sines are started again past them.
-constexpr std::size_t kSilentSkip = 256;
 // Frames whose terms are added to the rows' normal equations together.
 constexpr Eigen::Index kBlockFrames = 256;
 
@@ -56,7 +54,7 @@ void solve_rows(const std::vector<double>& x, const std::vector<double>& envelop
             while (end < n && envelope[end] == 0)
                 ++end;
             shortSilence = end;
-            if (end - i >= kSilentSkip) {
+            if (end - i >= kShortestSilence) {
                 for (std::size_t r = 0; r < oscillators.size(); ++r)
                     oscillators[r] = Oscillator(model.rows[r].frequency, model.rate,
                                                 static_cast<std::int64_t>(end));
